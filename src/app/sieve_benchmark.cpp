@@ -1,0 +1,66 @@
+#include "app/sieve_benchmark.h"
+
+#include "app/failure.h"
+#include "clock/time_of_day.h"
+#include "console/number_text.h"
+#include "console/screen_writer.h"
+#include "keyboard/line_input.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr long double kMillisecondsPerSecond = 1000.0L;
+constexpr long double kSecondsPerDay = 86400.0L;
+
+// The fixed texts; PrintText takes a mutable pointer but never writes.
+char kIterationsText[] = "iterations";
+char kPrimesInText[] = "primes in";
+char kMillisecondsText[] = "ms.";
+
+constexpr Text FixedText(char* bytes, std::int32_t length) { return Text{bytes, length}; }
+
+// A clock reading stored as a 64-bit double. The volatile store makes the
+// rounding real where the compiler would keep the value in an 80-bit
+// register (x87 on 32-bit x86).
+double StoreReading(long double reading) {
+  volatile double stored = static_cast<double>(reading);
+  return stored;
+}
+
+}  // namespace
+
+long double ElapsedMilliseconds(double t1, double t2) {
+  long double seconds = static_cast<long double>(t2) - static_cast<long double>(t1);
+  // The clock starts again from 0 at midnight; a benchmark time is never negative.
+  if (t2 < t1) seconds += kSecondsPerDay;
+  return RoundDown(seconds * kMillisecondsPerSecond);
+}
+
+std::int32_t RunSieveBenchmark() {
+  auto* cells = static_cast<std::int32_t*>(
+      GlobalAlloc(GMEM_ZEROINIT, static_cast<SIZE_T>(kCellCount) * sizeof(std::int32_t)));
+  if (cells == nullptr) {
+    // No result can be measured without the array: end at once, touching nothing.
+    ExitProcess(kFatalExitCode);
+  }
+
+  PrintNumber(kPassCount);
+  PrintText(FixedText(kIterationsText, 10));
+  EndLine();
+
+  const double t1 = StoreReading(TimeOfDay());
+  std::int32_t primeCount = 0;
+  for (std::int32_t pass = 0; pass < kPassCount; ++pass) primeCount = SievePass(cells);
+  const double t2 = StoreReading(TimeOfDay());
+
+  PrintNumber(primeCount);
+  PrintText(FixedText(kPrimesInText, 9));
+  PrintNumber(ElapsedMilliseconds(t1, t2));
+  PrintText(FixedText(kMillisecondsText, 3));
+  EndLine();
+
+  Text typed = ReadLine();
+  ReleaseText(typed);
+  if (GlobalFree(cells) != nullptr) RaiseFailure(kFailureHeapRelease);
+  return 0;
+}

@@ -1,0 +1,11 @@
+// Test hooks of the Linux layer: make the heap refuse, to exercise the
+// program's failure paths.
+#pragma once
+
+// GlobalAlloc succeeds `successes` more times, then returns null until the
+// hooks are reset; a negative count never fails.
+void FailGlobalAllocAfter(int successes);
+// While set, GlobalFree frees nothing and returns the handle (failure).
+void FailGlobalFree(bool fail);
+// How many blocks GlobalAlloc has handed out and GlobalFree not yet taken back.
+int LiveGlobalBlocks();

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing need, only those
+# that are missing. As root it runs apt-get; otherwise it says what to run
+# and fails.
+set -euo pipefail
+
+# Packages by architecture; i386 ones need the architecture enabled first.
+packages=(
+  cmake g++ make libgtest-dev libbenchmark-dev tmux valgrind clang-format
+)
+packages_i386=()
+
+if [ -n "${SIEVEBENCH_EXTRA_PACKAGES:-}" ]; then
+  read -r -a extra <<<"$SIEVEBENCH_EXTRA_PACKAGES"
+  packages+=("${extra[@]}")
+fi
+
+missing=()
+for package in "${packages[@]}" "${packages_i386[@]/%/:i386}"; do
+  [ -z "$package" ] && continue
+  [ "$package" = ":i386" ] && continue
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+needs_i386=false
+for package in "${missing[@]}"; do
+  case "$package" in *:i386) needs_i386=true ;; esac
+done
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages. Run as root:" >&2
+  $needs_i386 && echo "  dpkg --add-architecture i386" >&2
+  echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+if $needs_i386 && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"
