@@ -1,0 +1,284 @@
+// Number text: an 80-bit extended value turned into at most P significant
+// decimal digits and laid out as integer, point or exponent form.
+//
+// The conversion is in two halves: the value becomes a decimal record (sign,
+// P + 1 digits, position of the decimal point), then the record becomes text.
+// The digits come from one scaling of |x| by a power of ten into
+// [10^17, 10^18), held as a 64-bit integer. Every step relies on the standard
+// control word: each multiplication and division rounds to the nearest 80-bit
+// value, and each rounding to a whole number goes to the nearest (ties to even).
+#include "console/number_text.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "console/screen_writer.h"
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the x87 80-bit extended format");
+
+// ---- Powers of ten -------------------------------------------------------
+
+// Written as 64-bit significand x 2^k so that each entry's bits are exactly
+// the ones intended; the inexact entries are the nearest 80-bit values.
+const std::int32_t kSmallPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+const long double kLargePowersOfTen[10] = {
+    0xBEBC200000000000p-37L,    // 10^8, exact
+    0x8E1BC9BF04000000p-10L,    // 10^16, exact
+    0x9DC5ADA82B70B59Ep+43L,    // 10^32
+    0xC2781F49FFCFA6D5p+149L,   // 10^64
+    0x93BA47C980E98CE0p+362L,   // 10^128
+    0xAA7EEBFB9DF9DE8Ep+787L,   // 10^256
+    0xE319A0AEA60E91C7p+1637L,  // 10^512
+    0xC976758681750C17p+3338L,  // 10^1024
+    0x9E8B3B5DC53D5DE5p+6740L,  // 10^2048
+    0xC46052028A20979Bp+13543L, // 10^4096
+};
+const long double kTenTo18 = 0xDE0B6B3A76400000p-4L;  // exact
+
+namespace {
+
+constexpr long double kTenTo17 = 0xB1A2BC2EC5000000p-7L;  // exact
+constexpr int kLargestStep = 4096;  // the exponent of the last large power
+constexpr int kScaledDigits = 18;   // digits of the scaled integer N
+
+constexpr int kExponentBias = 16383;
+constexpr std::uint16_t kExponentMask = 0x7FFF;
+constexpr std::uint16_t kSignBit = 0x8000;
+
+// ---- x87 steps -----------------------------------------------------------
+
+// The value's fields in the x87 layout: bytes 0-7 the significand with its
+// explicit leading bit, bytes 8-9 sign and exponent (little-endian).
+struct ExtendedBits {
+  std::uint64_t significand;
+  std::uint16_t signExponent;
+};
+
+ExtendedBits BitsOf(long double value) {
+  ExtendedBits bits;
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &value, sizeof value);
+  std::memcpy(&bits.significand, bytes, 8);
+  std::memcpy(&bits.signExponent, bytes + 8, 2);
+  return bits;
+}
+
+long double ValueOf(ExtendedBits bits) {
+  unsigned char bytes[sizeof(long double)] = {};
+  std::memcpy(bytes, &bits.significand, 8);
+  std::memcpy(bytes + 8, &bits.signExponent, 2);
+  long double value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+// Rounding control of the control word in force: nearest under the standard word.
+long double RoundToWhole(long double value) {
+  asm("frndint" : "+t"(value));
+  return value;
+}
+
+// Also by the control word in force. Unlike a C++ cast this neither truncates
+// nor is undefined out of range (that gives the integer indefinite, 2^63).
+std::int64_t ToInteger64(long double value) {
+  std::int64_t result;
+  asm("fistpll %0" : "=m"(result) : "t"(value) : "st");
+  return result;
+}
+
+// |x| x 10^n, the power built from the table: first one step of 10^4096 when
+// |n| exceeds it, then 10^(|n| mod 8) times 10^(8 x 2^i) for each set bit i of
+// |n| / 8, lowest bit first. |n| <= 4949 for any normal value, so after the
+// step |n| / 8 < 2^10 and the table suffices.
+long double ScaleByPowerOfTen(long double magnitude, int n) {
+  if (n > kLargestStep) {
+    magnitude *= kLargePowersOfTen[9];
+    n -= kLargestStep;
+  } else if (n < -kLargestStep) {
+    magnitude /= kLargePowersOfTen[9];
+    n += kLargestStep;
+  }
+  if (n == 0) return magnitude;
+  const int count = n < 0 ? -n : n;
+  long double power = kSmallPowersOfTen[count % 8];
+  int bits = count / 8;
+  for (int i = 0; bits != 0; ++i, bits >>= 1) {
+    if (bits & 1) power *= kLargePowersOfTen[i];
+  }
+  return n > 0 ? magnitude * power : magnitude / power;
+}
+
+// ---- Value to decimal record ---------------------------------------------
+
+// The value as 0.d1 d2 ... dP x 10^pointPosition. digits[0] is the sign
+// byte, digits[1..P] the digit characters, digits[P + 1] the extra digit
+// that rounding looks at.
+struct DecimalRecord {
+  char digits[1 + kScaledDigits];
+  int pointPosition;  // E
+  bool negative;
+};
+
+void FillDigits(DecimalRecord& record, int count, char digit) {
+  for (int i = 1; i <= count + 1; ++i) record.digits[i] = digit;
+}
+
+// Steps of a normal number's digits; |x| has binary exponent e2.
+void DigitsOfNormal(long double magnitude, int e2, int count, DecimalRecord& record) {
+  // Estimate of floor(log10 |x|): the high 16 bits of e2 x 19728, where
+  // 19728 / 65536 is log10 2 rounded down. It is off by at most one either
+  // way (too small for large e2, too large for some negative e2); the
+  // normalisation below corrects it.
+  const std::int32_t product = static_cast<std::int32_t>(e2) * 19728;
+  int dexp = product >> 16;  // arithmetic shift: floor
+
+  long double scaled = RoundToWhole(ScaleByPowerOfTen(magnitude, (kScaledDigits - 1) - dexp));
+  if (scaled >= kTenTo18) {
+    scaled /= 10;
+    ++dexp;
+  }
+  if (scaled < kTenTo17) {
+    scaled *= 10;
+    --dexp;
+  }
+  // 10^17 <= scaled < 10^18 now, so N has 18 digits and dexp is the decimal
+  // exponent of the first.
+  std::uint64_t n = static_cast<std::uint64_t>(ToInteger64(scaled));
+
+  // Digits count + 2 to 18 are never looked at.
+  for (int i = count + 1; i < kScaledDigits; ++i) n /= 10;
+  for (int i = count + 1; i >= 1; --i) {
+    record.digits[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+
+  // Round on digit count + 1 alone, ties to even on that digit.
+  const char next = record.digits[count + 1];
+  const bool lastOdd = ((record.digits[count] - '0') & 1) != 0;
+  if (next > '5' || (next == '5' && lastOdd)) {
+    int i = count;
+    while (i >= 1 && record.digits[i] == '9') record.digits[i--] = '0';
+    if (i >= 1) {
+      ++record.digits[i];
+    } else {  // all nines: 1 followed by zeros, one place further left
+      record.digits[1] = '1';
+      ++dexp;
+    }
+  }
+  record.pointPosition = dexp + 1;
+}
+
+DecimalRecord DecimalOf(long double value, int count) {
+  DecimalRecord record;
+  const ExtendedBits bits = BitsOf(value);
+  const std::uint16_t exponentField = bits.signExponent & kExponentMask;
+  const bool signBit = (bits.signExponent & kSignBit) != 0;
+
+  // Zeros of either sign, denormals and NaNs: all digits zero, no sign.
+  bool zero = exponentField == 0;
+  if (exponentField == kExponentMask) {
+    if ((bits.significand >> 48) == 0x8000) {
+      // An infinity: all nines at E = 999, which prints as 9.99...E+998.
+      record.negative = signBit;
+      FillDigits(record, count, '9');
+      record.pointPosition = 999;
+      record.digits[0] = record.negative ? '-' : ' ';
+      return record;
+    }
+    zero = true;
+  }
+  if (zero) {
+    record.negative = false;
+    FillDigits(record, count, '0');
+    record.pointPosition = 1;
+  } else {
+    record.negative = signBit;
+    const long double magnitude =
+        ValueOf({bits.significand, static_cast<std::uint16_t>(bits.signExponent & kExponentMask)});
+    DigitsOfNormal(magnitude, exponentField - kExponentBias, count, record);
+  }
+  record.digits[0] = record.negative ? '-' : ' ';
+  return record;
+}
+
+// ---- Decimal record to text ----------------------------------------------
+
+char* PutDigits(char* out, const char* from, int count) {
+  for (int i = 0; i < count; ++i) *out++ = from[i];
+  return out;
+}
+
+char* PutZeros(char* out, int count) {
+  for (int i = 0; i < count; ++i) *out++ = '0';
+  return out;
+}
+
+// The exponent in decimal without leading zeros; 0 <= exponent <= 9999.
+char* PutExponent(char* out, int exponent) {
+  char reversed[4];
+  int length = 0;
+  do {
+    reversed[length++] = static_cast<char>('0' + exponent % 10);
+    exponent /= 10;
+  } while (exponent != 0 && length < 4);
+  while (length > 0) *out++ = reversed[--length];
+  return out;
+}
+
+std::size_t LayOut(const DecimalRecord& record, int count, char* text) {
+  const char* d = record.digits + 1;  // d[0] is d1
+  const int e = record.pointPosition;
+  int k = count;
+  while (k > 0 && d[k - 1] == '0') --k;
+
+  char* out = text;
+  *out++ = record.digits[0];
+  if (k == 0) {
+    *out++ = '0';
+  } else if (k <= e && e <= count) {  // integer form
+    out = PutDigits(out, d, k);
+    out = PutZeros(out, e - k);
+  } else if (e < k && k - e <= count) {  // point form, no zero before the point
+    if (e >= 1) {
+      out = PutDigits(out, d, e);
+      *out++ = '.';
+      out = PutDigits(out, d + e, k - e);
+    } else {
+      *out++ = '.';
+      out = PutZeros(out, -e);
+      out = PutDigits(out, d, k);
+    }
+  } else {  // exponent form: e > count, or more than count places behind the point
+    *out++ = d[0];
+    if (k > 1) {
+      *out++ = '.';
+      out = PutDigits(out, d + 1, k - 1);
+    }
+    *out++ = 'E';
+    if (e > count) {
+      *out++ = '+';
+      out = PutExponent(out, e - 1);
+    } else {
+      *out++ = '-';
+      out = PutExponent(out, 1 - e);
+    }
+  }
+  *out++ = ' ';
+  return static_cast<std::size_t>(out - text);
+}
+
+}  // namespace
+
+// ---- Entry points --------------------------------------------------------
+
+std::size_t FormatNumber(long double value, int significantDigits, char* text) {
+  return LayOut(DecimalOf(value, significantDigits), significantDigits, text);
+}
+
+void PrintNumber(long double value) {
+  char text[32];
+  const std::size_t length = FormatNumber(value, 15, text);
+  WriteText(text, static_cast<std::int32_t>(length));
+}

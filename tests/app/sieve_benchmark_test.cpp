@@ -1,0 +1,179 @@
+// The benchmark routine: the printed elapsed time for pairs of clock
+// readings, a whole run on a memory console, and its failure exits.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/console_setup.h"
+#include "app/program.h"
+#include "app/sieve_benchmark.h"
+#include "clock/fpu.h"
+#include "clock/time_of_day.h"
+#include "console/number_text.h"
+#include "console/screen_writer.h"
+#include "platform/linux/faults.h"
+#include "platform/linux/memory_console.h"
+
+namespace {
+
+SYSTEMTIME TimeAt(WORD hour, WORD minute, WORD second, WORD milliseconds) {
+  SYSTEMTIME time{};
+  time.wHour = hour;
+  time.wMinute = minute;
+  time.wSecond = second;
+  time.wMilliseconds = milliseconds;
+  return time;
+}
+
+// The text the result line shows for two readings, each stored as a double
+// as the routine stores it.
+std::string PrintedMilliseconds(const SYSTEMTIME& first, const SYSTEMTIME& second) {
+  LoadControlWord(kStandardControlWord);
+  const double t1 = static_cast<double>(SecondsOfDay(first));
+  const double t2 = static_cast<double>(SecondsOfDay(second));
+  char text[32];
+  return std::string(text, FormatNumber(ElapsedMilliseconds(t1, t2), 15, text));
+}
+
+TEST(ElapsedMillisecondsTest, ReadingPairs) {
+  const struct {
+    SYSTEMTIME first, second;
+    const char* text;
+  } cases[] = {
+      {TimeAt(0, 0, 0, 0), TimeAt(0, 0, 8, 421), " 8420 "},
+      {TimeAt(12, 0, 0, 0), TimeAt(12, 0, 8, 421), " 8421 "},
+      {TimeAt(12, 0, 0, 3), TimeAt(12, 0, 8, 424), " 8421 "},
+      {TimeAt(10, 0, 0, 0), TimeAt(10, 0, 1, 234), " 1233 "},
+      {TimeAt(12, 34, 56, 789), TimeAt(12, 34, 58, 24), " 1235 "},
+      {TimeAt(20, 17, 25, 210), TimeAt(20, 17, 29, 483), " 4272 "},
+      {TimeAt(0, 0, 0, 0), TimeAt(0, 0, 1, 0), " 1000 "},
+      {TimeAt(0, 0, 0, 1), TimeAt(0, 0, 0, 2), " 1 "},
+      {TimeAt(0, 0, 1, 0), TimeAt(0, 0, 1, 0), " 0 "},
+      // Across midnight a day is added: never a negative time.
+      {TimeAt(23, 59, 59, 0), TimeAt(0, 0, 1, 0), " 2000 "},
+      {TimeAt(23, 59, 59, 500), TimeAt(0, 0, 8, 0), " 8500 "},
+      {TimeAt(23, 59, 59, 999), TimeAt(0, 0, 0, 0), " 1 "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PrintedMilliseconds(c.first, c.second), c.text)
+        << c.first.wHour << ":" << c.first.wMinute << ":" << c.first.wSecond << "."
+        << c.first.wMilliseconds;
+  }
+}
+
+INPUT_RECORD KeyPress(char character, WORD scanCode) {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.bKeyDown = TRUE;
+  record.Event.KeyEvent.wRepeatCount = 1;
+  record.Event.KeyEvent.wVirtualScanCode = scanCode;
+  record.Event.KeyEvent.uChar.AsciiChar = character;
+  return record;
+}
+
+// A whole run on a 40 x 10 memory console with keys queued before it starts,
+// as if typed while the passes ran.
+class BenchmarkRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console = CreateMemoryConsole(40, 10);
+    consoleSetup.screen = console.screen;
+    consoleSetup.consoleInput = console.input;
+    consoleSetup.cursor = {25, TRUE};
+    ResetScreenWriter();
+    LoadControlWord(kStandardControlWord);
+  }
+  void TearDown() override {
+    FailGlobalAllocAfter(-1);
+    FailGlobalFree(false);
+    DestroyMemoryConsole(console);
+  }
+  void Type(const std::string& keys) {
+    for (char c : keys) QueueInputRecord(console.input, KeyPress(c, c == '\r' ? 0x1C : 0x1E));
+  }
+  std::string Row(int y) {
+    std::string row = MemoryConsoleRow(console.screen, y);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  }
+
+  MemoryConsoleHandles console{};
+};
+
+TEST_F(BenchmarkRunTest, PrintsBothLinesAndEchoesTheTypedLine) {
+  Type("ab\r");
+  const int blocksBefore = LiveGlobalBlocks();
+  EXPECT_EQ(RunSieveBenchmark(), 0);
+
+  EXPECT_EQ(Row(0), " 50000 iterations");
+  const std::string result = Row(1);
+  ASSERT_EQ(result.rfind(" 5133 primes in ", 0), 0u) << result;
+  ASSERT_GE(result.size(), 21u);
+  EXPECT_EQ(result.substr(result.size() - 4), " ms.");
+  const std::string milliseconds = result.substr(16, result.size() - 20);
+  EXPECT_EQ(milliseconds.find_first_not_of("0123456789"), std::string::npos) << result;
+  EXPECT_EQ(Row(2), "ab");
+  COORD cursor{};
+  ASSERT_TRUE(GetCursor(&cursor));
+  EXPECT_EQ(cursor.X, 0);
+  EXPECT_EQ(cursor.Y, 3);
+  EXPECT_EQ(PendingInputRecords(console.input), 0u);
+  // The work array and the typed text are both given back.
+  EXPECT_EQ(LiveGlobalBlocks(), blocksBefore);
+}
+
+TEST_F(BenchmarkRunTest, NoMemoryForTheTypedTextStillEndsNormally) {
+  Type("ab\r");
+  FailGlobalAllocAfter(1);  // the work array, then nothing
+  EXPECT_EQ(RunSieveBenchmark(), 0);
+  EXPECT_EQ(Row(2), "ab");
+}
+
+// Checked as the dying process exits: anything on the screen turns its exit
+// code into 1.
+HANDLE screenToCheck = nullptr;
+void ExitWithOneIfAnythingWasShown() {
+  if (MemoryConsoleRow(screenToCheck, 0).find_first_not_of(' ') != std::string::npos) _exit(1);
+}
+
+TEST_F(BenchmarkRunTest, NoWorkArrayEndsAtOnceWithNothingShown) {
+  Type("\r");
+  EXPECT_EXIT(
+      {
+        screenToCheck = console.screen;
+        std::atexit(ExitWithOneIfAnythingWasShown);
+        FailGlobalAllocAfter(0);
+        RunSieveBenchmark();
+        // Not reached; an exit code of 0 here would mean the run went on.
+        ExitProcess(0);
+      },
+      ::testing::ExitedWithCode(255), "");
+}
+
+TEST_F(BenchmarkRunTest, FailingToReturnTheWorkArrayIsFatal) {
+  Type("\r");
+  EXPECT_EXIT(
+      {
+        FailGlobalFree(true);
+        RunSieveBenchmark();
+        ExitProcess(0);
+      },
+      ::testing::ExitedWithCode(255), "");
+}
+
+TEST_F(BenchmarkRunTest, TheProcessExitsWithZeroAfterANormalRun) {
+  Type("\r");
+  EXPECT_EXIT(
+      {
+        SetStdHandle(STD_INPUT_HANDLE, console.input);
+        SetStdHandle(STD_OUTPUT_HANDLE, console.screen);
+        SetStdHandle(STD_ERROR_HANDLE, console.screen);
+        AttachMemoryConsole(console);
+        RunProgram();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
