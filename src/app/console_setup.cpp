@@ -16,8 +16,8 @@ void SetUpConsole() {
   const HANDLE standardInput = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   // Keys come from the console itself even when standard input is redirected.
-  consoleSetup.consoleInput = CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, 0, nullptr);
+  consoleSetup.consoleInput =
+      CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
 
   DWORD mode = 0;
   if (GetConsoleMode(standardOutput, &mode)) consoleSetup.screen = standardOutput;

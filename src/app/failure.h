@@ -3,8 +3,8 @@
 // exit code 255. No failure ever shows anything.
 #pragma once
 
-constexpr int kFailureOutOfMemory = 7;       // no memory for a text or the work array
-constexpr int kFailureHeapRelease = 241;     // returning memory to the heap failed
+constexpr int kFailureOutOfMemory = 7;    // no memory for a text or the work array
+constexpr int kFailureHeapRelease = 241;  // returning memory to the heap failed
 constexpr unsigned kFatalExitCode = 255;
 
 // Returns for codes below 241; does not return otherwise.

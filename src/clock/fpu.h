@@ -10,4 +10,6 @@ constexpr std::uint16_t kStandardControlWord = 0x133F;
 constexpr std::uint16_t kRoundDownControlWord = 0x173F;
 
 void LoadControlWord(std::uint16_t word);
+// The word in force. Reserved bit 6, which the processor always stores as 1,
+// is reported clear, so that the result compares equal to the word loaded.
 std::uint16_t StoredControlWord();

@@ -15,10 +15,10 @@ SYSTEMTIME timeRecord;
 
 long double SecondsOfDay(const SYSTEMTIME& time) {
   // At most 23 x 3,600,000 + 59 x 60,000 + 59 x 1,000 + 999 = 86,399,999 ms.
-  const std::int32_t milliseconds =
-      static_cast<std::int32_t>(time.wHour) * 3600000 +
-      static_cast<std::int32_t>(time.wMinute) * 60000 +
-      static_cast<std::int32_t>(time.wSecond) * 1000 + static_cast<std::int32_t>(time.wMilliseconds);
+  const std::int32_t milliseconds = static_cast<std::int32_t>(time.wHour) * 3600000 +
+                                    static_cast<std::int32_t>(time.wMinute) * 60000 +
+                                    static_cast<std::int32_t>(time.wSecond) * 1000 +
+                                    static_cast<std::int32_t>(time.wMilliseconds);
   // Exact conversion, then one division rounded to the nearest 80-bit value.
   return static_cast<long double>(milliseconds) / 1000.0L;
 }

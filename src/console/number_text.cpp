@@ -24,24 +24,24 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 // the ones intended; the inexact entries are the nearest 80-bit values.
 const std::int32_t kSmallPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 const long double kLargePowersOfTen[10] = {
-    0xBEBC200000000000p-37L,    // 10^8, exact
-    0x8E1BC9BF04000000p-10L,    // 10^16, exact
-    0x9DC5ADA82B70B59Ep+43L,    // 10^32
-    0xC2781F49FFCFA6D5p+149L,   // 10^64
-    0x93BA47C980E98CE0p+362L,   // 10^128
-    0xAA7EEBFB9DF9DE8Ep+787L,   // 10^256
-    0xE319A0AEA60E91C7p+1637L,  // 10^512
-    0xC976758681750C17p+3338L,  // 10^1024
-    0x9E8B3B5DC53D5DE5p+6740L,  // 10^2048
-    0xC46052028A20979Bp+13543L, // 10^4096
+    0xBEBC200000000000p-37L,     // 10^8, exact
+    0x8E1BC9BF04000000p-10L,     // 10^16, exact
+    0x9DC5ADA82B70B59Ep+43L,     // 10^32
+    0xC2781F49FFCFA6D5p+149L,    // 10^64
+    0x93BA47C980E98CE0p+362L,    // 10^128
+    0xAA7EEBFB9DF9DE8Ep+787L,    // 10^256
+    0xE319A0AEA60E91C7p+1637L,   // 10^512
+    0xC976758681750C17p+3338L,   // 10^1024
+    0x9E8B3B5DC53D5DE5p+6740L,   // 10^2048
+    0xC46052028A20979Bp+13543L,  // 10^4096
 };
 const long double kTenTo18 = 0xDE0B6B3A76400000p-4L;  // exact
 
 namespace {
 
 constexpr long double kTenTo17 = 0xB1A2BC2EC5000000p-7L;  // exact
-constexpr int kLargestStep = 4096;  // the exponent of the last large power
-constexpr int kScaledDigits = 18;   // digits of the scaled integer N
+constexpr int kLargestStep = 4096;                        // the exponent of the last large power
+constexpr int kScaledDigits = 18;                         // digits of the scaled integer N
 
 constexpr int kExponentBias = 16383;
 constexpr std::uint16_t kExponentMask = 0x7FFF;
@@ -81,7 +81,7 @@ long double RoundToWhole(long double value) {
 }
 
 // Also by the control word in force. Unlike a C++ cast this neither truncates
-// nor is undefined out of range (that gives the integer indefinite, 2^63).
+// nor is undefined out of range (that gives the integer indefinite, -2^63).
 std::int64_t ToInteger64(long double value) {
   std::int64_t result;
   asm("fistpll %0" : "=m"(result) : "t"(value) : "st");

@@ -213,11 +213,10 @@ BOOL WINAPI SetConsoleCursorInfo(HANDLE hConsoleOutput,
 BOOL WINAPI GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
                                        CONSOLE_SCREEN_BUFFER_INFO* lpConsoleScreenBufferInfo);
 BOOL WINAPI WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer,
-                                COORD dwBufferSize, COORD dwBufferCoord,
-                                SMALL_RECT* lpWriteRegion);
+                                COORD dwBufferSize, COORD dwBufferCoord, SMALL_RECT* lpWriteRegion);
 BOOL WINAPI ScrollConsoleScreenBufferA(HANDLE hConsoleOutput, const SMALL_RECT* lpScrollRectangle,
-                                       const SMALL_RECT* lpClipRectangle,
-                                       COORD dwDestinationOrigin, const CHAR_INFO* lpFill);
+                                       const SMALL_RECT* lpClipRectangle, COORD dwDestinationOrigin,
+                                       const CHAR_INFO* lpFill);
 BOOL WINAPI SetConsoleCursorPosition(HANDLE hConsoleOutput, COORD dwCursorPosition);
 
 // Console input.

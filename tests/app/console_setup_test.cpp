@@ -1,10 +1,11 @@
 // Start-up's choice of screen and console input for each redirection case,
 // the console modes it leaves, the cursor record and the control policy.
+#include "app/console_setup.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/console_setup.h"
 #include "platform/linux/control_events.h"
 #include "platform/linux/handle_table.h"
 #include "platform/linux/memory_console.h"
@@ -12,9 +13,8 @@
 namespace {
 
 constexpr DWORD kNewConsoleInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
-                                       ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                                       ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE |
-                                       ENABLE_EXTENDED_FLAGS;
+                                       ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE |
+                                       ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS;
 
 // Standard handles pointed at a memory console or at a plain file, as a
 // process started with redirections would have them.
@@ -110,9 +110,8 @@ TEST(ConsoleControlHandlerTest, HandlesCtrlCBreakAndClosePassesOnTheRest) {
   const struct {
     DWORD event;
     BOOL handled;
-  } cases[] = {{CTRL_C_EVENT, TRUE},       {CTRL_BREAK_EVENT, TRUE},
-               {CTRL_CLOSE_EVENT, TRUE},   {CTRL_LOGOFF_EVENT, FALSE},
-               {CTRL_SHUTDOWN_EVENT, FALSE}, {3, FALSE}};
+  } cases[] = {{CTRL_C_EVENT, TRUE},       {CTRL_BREAK_EVENT, TRUE},     {CTRL_CLOSE_EVENT, TRUE},
+               {CTRL_LOGOFF_EVENT, FALSE}, {CTRL_SHUTDOWN_EVENT, FALSE}, {3, FALSE}};
   for (const auto& c : cases) {
     EXPECT_EQ(ConsoleControlHandler(c.event), c.handled) << "event " << c.event;
   }

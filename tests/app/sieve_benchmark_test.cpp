@@ -1,7 +1,8 @@
 // The benchmark routine: the printed elapsed time for pairs of clock
 // readings, a whole run on a memory console, and its failure exits.
-#include <gtest/gtest.h>
+#include "app/sieve_benchmark.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,7 +10,6 @@
 
 #include "app/console_setup.h"
 #include "app/program.h"
-#include "app/sieve_benchmark.h"
 #include "clock/fpu.h"
 #include "clock/time_of_day.h"
 #include "console/number_text.h"

@@ -1,11 +1,11 @@
 // The memory console answers the Win32 console calls as a console would:
 // clipped writes, scrolls with fill, cursor bounds, and screen calls refused
 // on input handles and the other way round.
+#include "platform/linux/memory_console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/linux/memory_console.h"
 
 namespace {
 

@@ -84,15 +84,14 @@ BOOL WINAPI WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer
   HandleEntry* entry = ScreenEntry(hConsoleOutput);
   if (entry == nullptr) return FALSE;
   if (entry->console != nullptr) {
-    return MemoryWriteOutput(*entry->console, lpBuffer, dwBufferSize, dwBufferCoord,
-                             lpWriteRegion);
+    return MemoryWriteOutput(*entry->console, lpBuffer, dwBufferSize, dwBufferCoord, lpWriteRegion);
   }
   return TerminalWriteOutput(*entry, lpBuffer, dwBufferSize, dwBufferCoord, lpWriteRegion);
 }
 
 BOOL WINAPI ScrollConsoleScreenBufferA(HANDLE hConsoleOutput, const SMALL_RECT* lpScrollRectangle,
-                                       const SMALL_RECT* lpClipRectangle,
-                                       COORD dwDestinationOrigin, const CHAR_INFO* lpFill) {
+                                       const SMALL_RECT* lpClipRectangle, COORD dwDestinationOrigin,
+                                       const CHAR_INFO* lpFill) {
   HandleEntry* entry = ScreenEntry(hConsoleOutput);
   if (entry == nullptr) return FALSE;
   if (entry->console != nullptr) {

@@ -143,7 +143,10 @@ BOOL MemoryGetScreenBufferInfo(MemoryConsole& console, CONSOLE_SCREEN_BUFFER_INF
   if (info == nullptr) return FALSE;
   const SHORT right = static_cast<SHORT>(console.width - 1);
   const SHORT bottom = static_cast<SHORT>(console.height - 1);
-  *info = {{console.width, console.height}, console.cursor, 7, {0, 0, right, bottom},
+  *info = {{console.width, console.height},
+           console.cursor,
+           7,
+           {0, 0, right, bottom},
            {console.width, console.height}};
   return TRUE;
 }

@@ -1,0 +1,41 @@
+// The control word: what is loaded is what is in force, and it decides how
+// the arithmetic rounds.
+#include "clock/fpu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+class ControlWord : public ::testing::Test {
+ protected:
+  void TearDown() override { LoadControlWord(kStandardControlWord); }
+};
+
+TEST_F(ControlWord, StoredWordIsTheLoadedOne) {
+  for (const std::uint16_t word : {kStandardControlWord, kRoundDownControlWord,
+                                   std::uint16_t{0x1F3F}, std::uint16_t{0x023F}}) {
+    LoadControlWord(word);
+    EXPECT_EQ(StoredControlWord(), word) << std::hex << word;
+  }
+  // Reserved bit 6, which the processor always stores as 1, is not reported.
+  LoadControlWord(0x037F);
+  EXPECT_EQ(StoredControlWord(), 0x033F);
+}
+
+// 1 + 3 x 2^-65 lies between 1 and the next value 1 + 2^-63, nearer the
+// upper one: nearest rounds up, rounding down does not.
+long double OnePlusThreeQuarterUlp(volatile long double* tiny) { return 1.0L + *tiny; }
+
+TEST_F(ControlWord, WordDecidesRounding) {
+  volatile long double tiny = 0x3p-65L;
+  LoadControlWord(kStandardControlWord);
+  EXPECT_EQ(OnePlusThreeQuarterUlp(&tiny), 1.0L + 0x1p-63L);
+  LoadControlWord(kRoundDownControlWord);
+  const long double down = OnePlusThreeQuarterUlp(&tiny);
+  LoadControlWord(kStandardControlWord);
+  EXPECT_EQ(down, 1.0L);
+}
+
+}  // namespace

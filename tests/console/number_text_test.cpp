@@ -1,0 +1,194 @@
+// Number text: the text of each value, exactly as handed to the screen.
+#include "console/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "clock/fpu.h"
+
+namespace {
+
+// An 80-bit value from its fields: the 64-bit significand with its explicit
+// leading bit, and the 16-bit sign and exponent (bias 16383).
+long double Extended(std::uint64_t significand, std::uint16_t signExponent) {
+  unsigned char bytes[sizeof(long double)] = {};
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &signExponent, 2);
+  long double value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+struct Fields {
+  std::uint64_t significand;
+  std::uint16_t signExponent;
+  bool operator==(const Fields&) const = default;
+};
+
+Fields FieldsOf(long double value) {
+  Fields fields;
+  std::memcpy(&fields.significand, &value, 8);
+  std::memcpy(&fields.signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+  return fields;
+}
+
+void PrintTo(const Fields& fields, std::ostream* os) {
+  *os << std::hex << "{0x" << fields.significand << ", 0x" << fields.signExponent << "}";
+}
+
+std::string Format(long double value, int digits) {
+  char text[32];
+  std::memset(text, '#', sizeof text);
+  const std::size_t length = FormatNumber(value, digits, text);
+  EXPECT_LE(length, sizeof text);
+  return std::string(text, length);
+}
+
+// The conversion relies on the standard control word being in force.
+class NumberText : public ::testing::Test {
+ protected:
+  void SetUp() override { LoadControlWord(kStandardControlWord); }
+};
+
+struct Case {
+  const char* name;
+  long double value;
+  const char* text;
+};
+
+// Fractions are the nearest 80-bit values, given by their fields.
+const Case kFifteenDigitCases[] = {
+    {"zero", 0.0L, " 0 "},
+    {"negative zero", -0.0L, " 0 "},
+    {"smallest denormal", Extended(0x0000000000000001, 0x0000), " 0 "},
+    {"negative denormal", Extended(0x7FFFFFFFFFFFFFFF, 0x8000), " 0 "},
+    {"pseudo-denormal", Extended(0x8000000000000000, 0x0000), " 0 "},
+    {"5", 5.0L, " 5 "},
+    {"-5", -5.0L, "-5 "},
+    {"50000", 50000.0L, " 50000 "},
+    {"5133", 5133.0L, " 5133 "},
+    {"8421", 8421.0L, " 8421 "},
+    {"-86391500", -86391500.0L, "-86391500 "},
+    {"123456789", 123456789.0L, " 123456789 "},
+    {"10^14", 100000000000000.0L, " 100000000000000 "},
+    {"999999999999999", 999999999999999.0L, " 999999999999999 "},
+    {"999999999999999.4", Extended(0xE35FA9319FFFD99A, 0x4030), " 999999999999999 "},
+    {"999999999999999.5", Extended(0xE35FA9319FFFE000, 0x4030), " 1E+15 "},
+    {"10^15", 1000000000000000.0L, " 1E+15 "},
+    {"10^16", 10000000000000000.0L, " 1E+16 "},
+    {"10^17", 100000000000000000.0L, " 1E+17 "},
+    {"1234567890123456", 1234567890123456.0L, " 1.23456789012346E+15 "},
+    {"1000000000000005", 1000000000000005.0L, " 1E+15 "},
+    {"1000000000000015", 1000000000000015.0L, " 1.00000000000002E+15 "},
+    {"1000000000000025", 1000000000000025.0L, " 1.00000000000002E+15 "},
+    {"10000000000000051", 10000000000000051.0L, " 1E+16 "},
+    {"2^63", Extended(0x8000000000000000, 0x403E), " 9.22337203685478E+18 "},
+    {"10^300", Extended(0xBF21E44003ACDD2D, 0x43E3), " 1E+300 "},
+    {"0.5", 0.5L, " .5 "},
+    {"1/3", Extended(0xAAAAAAAAAAAAAAAB, 0x3FFD), " .333333333333333 "},
+    {"2/3", Extended(0xAAAAAAAAAAAAAAAB, 0x3FFE), " .666666666666667 "},
+    {"0.1", Extended(0xCCCCCCCCCCCCCCCD, 0x3FFB), " .1 "},
+    {"0.05", Extended(0xCCCCCCCCCCCCCCCD, 0x3FFA), " .05 "},
+    {"12.5", 12.5L, " 12.5 "},
+    {"123.456", Extended(0xF6E978D4FDF3B646, 0x4005), " 123.456 "},
+    {"-0.25", -0.25L, "-.25 "},
+    {"0.00001", Extended(0xA7C5AC471B478423, 0x3FEE), " .00001 "},
+    {"10^-15", Extended(0x901D7CF73AB0ACD9, 0x3FCD), " .000000000000001 "},
+    {"1.5 x 10^-15", Extended(0xD82C3B72D8090346, 0x3FCD), " 1.5E-15 "},
+    {"10^-16", Extended(0xE69594BEC44DE15B, 0x3FC9), " 1E-16 "},
+    {"0.012345678901234", Extended(0xCA4587C82C84F293, 0x3FF8), " .012345678901234 "},
+    {"0.0123456789012345", Extended(0xCA4587C82C8DF46B, 0x3FF8), " 1.23456789012345E-2 "},
+    {"-10^-300", Extended(0xAB70FE17C79AC6CA, 0xBC1A), "-1E-300 "},
+    {"2^-681", Extended(0x8000000000000000, 0x3D56), " 9.96719495109757E-206 "},
+    {"largest finite", Extended(0xFFFFFFFFFFFFFFFF, 0x7FFE), " 1.18973149535723E+4932 "},
+    {"smallest normal", Extended(0x8000000000000000, 0x0001), " 3.36210314311209E-4932 "},
+    {"+infinity", Extended(0x8000000000000000, 0x7FFF), " 9.99999999999999E+998 "},
+    {"-infinity", Extended(0x8000000000000000, 0xFFFF), "-9.99999999999999E+998 "},
+    {"quiet NaN", Extended(0xC000000000000000, 0x7FFF), " 0 "},
+    {"negative quiet NaN", Extended(0xC000000000000001, 0xFFFF), " 0 "},
+    {"signalling NaN", Extended(0xA000000000000000, 0x7FFF), " 0 "},
+    {"pseudo-infinity", Extended(0x0000000000000000, 0x7FFF), " 0 "},
+    // Only the top sixteen significand bits tell an infinity from a NaN.
+    {"NaN with infinity's top bits", Extended(0x8000000000000001, 0xFFFF),
+     "-9.99999999999999E+998 "},
+};
+
+TEST_F(NumberText, FifteenDigitTexts) {
+  for (const Case& c : kFifteenDigitCases) {
+    EXPECT_EQ(Format(c.value, 15), c.text) << c.name;
+  }
+}
+
+// Values whose last digit depends on how the scaling steps round; the texts
+// were checked against an exact rational model of the steps.
+TEST_F(NumberText, ScalingStepsRoundAsStated) {
+  const Case cases[] = {
+      // The power is built lowest bit first (10^16 x 10^64 x 10^256 before
+      // 10^4096 would give ...856).
+      {"power built lowest bit first", Extended(0xBBE8D9EAE4BD1C40, 0x3BEB),
+       " 7.78795561654857E-315 "},
+      // After the division by 10 the 64-bit integer is the nearest, not the
+      // truncated value (truncation gives ...962).
+      {"integer rounded to nearest", Extended(0x8F26F331DCA97E07, 0x3412),
+       " 1.00927877060963E-919 "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Format(c.value, 15), c.text) << c.name;
+  }
+}
+
+TEST_F(NumberText, OtherDigitCounts) {
+  struct DigitCase {
+    int digits;
+    const char* name;
+    long double value;
+    const char* text;
+  };
+  const DigitCase cases[] = {
+      {1, "5", 5.0L, " 5 "},
+      {1, "15: tie, odd digit rounds up", 15.0L, " 2E+1 "},
+      {1, "25: tie, even digit stays", 25.0L, " 2E+1 "},
+      {1, "9.5 carries out of the first digit", 9.5L, " 1E+1 "},
+      {1, "0.5", 0.5L, " .5 "},
+      {1, "zero", 0.0L, " 0 "},
+      {1, "-infinity", Extended(0x8000000000000000, 0xFFFF), "-9E+998 "},
+      {17, "1/3", Extended(0xAAAAAAAAAAAAAAAB, 0x3FFD), " .33333333333333333 "},
+      {17, "12345678901234567", 12345678901234567.0L, " 12345678901234567 "},
+      {17, "123456789012345678 rounds on digit 18", 123456789012345678.0L,
+       " 1.2345678901234568E+17 "},
+      {17, "2^63", Extended(0x8000000000000000, 0x403E), " 9.2233720368547758E+18 "},
+      {17, "10^17", 100000000000000000.0L, " 1E+17 "},
+      {17, "+infinity", Extended(0x8000000000000000, 0x7FFF), " 9.9999999999999999E+998 "},
+  };
+  for (const DigitCase& c : cases) {
+    EXPECT_EQ(Format(c.value, c.digits), c.text) << c.name << " with " << c.digits << " digits";
+  }
+}
+
+// The scaling powers against their nearest 80-bit values, computed
+// independently with exact rational arithmetic.
+TEST(NumberTextPowers, TableHoldsNearestValues) {
+  const Fields expected[10] = {
+      {0xBEBC200000000000, 0x4019},  // 10^8
+      {0x8E1BC9BF04000000, 0x4034},  // 10^16
+      {0x9DC5ADA82B70B59E, 0x4069},  // 10^32
+      {0xC2781F49FFCFA6D5, 0x40D3},  // 10^64
+      {0x93BA47C980E98CE0, 0x41A8},  // 10^128
+      {0xAA7EEBFB9DF9DE8E, 0x4351},  // 10^256
+      {0xE319A0AEA60E91C7, 0x46A3},  // 10^512
+      {0xC976758681750C17, 0x4D48},  // 10^1024
+      {0x9E8B3B5DC53D5DE5, 0x5A92},  // 10^2048
+      {0xC46052028A20979B, 0x7525},  // 10^4096
+  };
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(FieldsOf(kLargePowersOfTen[i]), expected[i]) << "10^" << (8 << i);
+  }
+  EXPECT_EQ(FieldsOf(kTenTo18), (Fields{0xDE0B6B3A76400000, 0x403A}));
+  std::int32_t power = 1;
+  for (int i = 0; i < 8; ++i, power *= 10) EXPECT_EQ(kSmallPowersOfTen[i], power) << "10^" << i;
+}
+
+}  // namespace
