@@ -15,7 +15,7 @@
 //   6    from here on in the stream, the next n looks at the input fail
 //   7    a typed run: a count n and n characters, each a press and a release
 // The stream always ends with an Enter press, so every ReadLine returns;
-// ReadLine is called until the stream is used up.
+// ReadLine is called until the stream is used up (at most 64 lines).
 //
 // Checked: at every key wait the console cursor lies inside the buffer, is
 // visible, and stands at column 0 of the bottom row whenever a wrap is
@@ -44,6 +44,9 @@
 namespace {
 
 constexpr std::size_t kMaxRecords = 24000;  // room for 12,000 presses and releases
+// Lines read from one input at most: an Enter on the bottom row scrolls the
+// whole buffer, so thousands of them would only slow the search down.
+constexpr int kMaxLines = 64;
 constexpr unsigned char kEnter = 13;
 constexpr WORD kEnterScanCode = 0x1C;
 constexpr WORD kSpaceScanCode = 0x39;
@@ -227,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FailGlobalAllocAfter(noMemory ? 0 : -1);
   const int blocksBefore = LiveGlobalBlocks();
-  while (PendingInputRecords(run.console.input) > 0) {
+  for (int line = 0; line < kMaxLines && PendingInputRecords(run.console.input) > 0; ++line) {
     Text text = ReadLine();
     if (text.length < 0 || text.length > kLineCapacity) Fail("result length outside 0..10,000");
     if (noMemory && text.length != 0) Fail("a text without memory");

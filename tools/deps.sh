@@ -7,8 +7,12 @@ set -euo pipefail
 # Packages by architecture; i386 ones need the architecture enabled first.
 packages=(
   cmake g++ make libgtest-dev libbenchmark-dev tmux valgrind clang-format
+  # Windows builds: MinGW-w64 cross compilers, GoogleTest sources to build
+  # for them, Wine to run them (wine64 runs both; wine32 below for 32-bit),
+  # zip for the packages.
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 zip
 )
-packages_i386=()
+packages_i386=(wine32)
 
 if [ -n "${SIEVEBENCH_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$SIEVEBENCH_EXTRA_PACKAGES"

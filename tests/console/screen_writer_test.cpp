@@ -115,13 +115,21 @@ TEST(ScreenWriterTest, LongTextWrapsRowByRowAndLeavesTheRestOfTheLastRow) {
 }
 
 TEST(ScreenWriterTest, WideRowIsWrittenInPiecesOfAtMost255Cells) {
-  TestConsole console(300, 3);
-  console.StartAt(0, 0);
-  const std::string text = Pattern(300);
-  Write(text);
-  EXPECT_EQ(console.Row(0), text);
-  EXPECT_EQ(console.Cursor(), (COORD{0, 1}));
-  EXPECT_EQ(console.Calls().writes, 2);  // 255 + 45
+  struct Case {
+    int length;
+    int writes;
+    COORD cursor;
+  };
+  const Case cases[] = {{255, 1, {255, 0}}, {256, 2, {256, 0}}, {300, 2, {0, 1}}};  // 300: 255 + 45
+  for (const Case& c : cases) {
+    TestConsole console(300, 3);
+    console.StartAt(0, 0);
+    const std::string text = Pattern(c.length);
+    Write(text);
+    EXPECT_EQ(console.Row(0), RowWith(300, 0, text)) << c.length;
+    EXPECT_EQ(console.Cursor(), c.cursor) << c.length;
+    EXPECT_EQ(console.Calls().writes, c.writes) << c.length;
+  }
 }
 
 TEST(ScreenWriterTest, EveryByteIsOneCellControlCodesIncluded) {
@@ -200,8 +208,8 @@ TEST(ScreenWriterTest, PlaceCursorKeepsAComponentOutOfRange) {
   };
   // Screen 10 x 5, cursor at column 3, row 2 (from 0).
   const Case cases[] = {
-      {1, 1, {0, 0}},  {10, 5, {9, 4}},  {0, 4, {3, 3}},   {11, 4, {3, 3}},
-      {5, 0, {4, 2}},  {5, 6, {4, 2}},   {-1, -1, {3, 2}}, {0, 0, {3, 2}},
+      {1, 1, {0, 0}}, {10, 5, {9, 4}}, {0, 4, {3, 3}},   {11, 4, {3, 3}},
+      {5, 0, {4, 2}}, {5, 6, {4, 2}},  {-1, -1, {3, 2}}, {0, 0, {3, 2}},
   };
   for (const Case& c : cases) {
     TestConsole console(10, 5);
@@ -223,11 +231,10 @@ TEST(ScreenWriterTest, StepBackGoesOneCellBackAcrossRowStarts) {
   };
   // Screen 10 x 5.
   const Case cases[] = {
-      {{5, 3}, false, {4, 3}},  // same row
-      {{0, 3}, false, {9, 2}},  // last column of the row above
-      {{0, 4}, false, {9, 3}},
-      {{0, 0}, false, {9, 0}},  // no row above: last column of row 0
-      {{0, 4}, true, {9, 4}},   // the bottom-right cell just filled, no scroll
+      {{5, 3}, false, {4, 3}},                           // same row
+      {{0, 3}, false, {9, 2}},                           // last column of the row above
+      {{0, 4}, false, {9, 3}}, {{0, 0}, false, {9, 0}},  // no row above: last column of row 0
+      {{0, 4}, true, {9, 4}},  // the bottom-right cell just filled, no scroll
   };
   for (const Case& c : cases) {
     TestConsole console(10, 5);

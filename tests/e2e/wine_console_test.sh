@@ -65,21 +65,31 @@ fail() {
 }
 
 # start WIDTH HEIGHT SHELL_COMMAND: runs the command in a new pane of that
-# size; the pane stays after the command ends, for its exit status.
+# size and writes its exit status to a file. The pane then stays as the
+# program left it, whatever is typed after (tmux's own remain-on-exit would
+# scroll it by a row to write its message).
+status_file=$work/status
 start() {
-  tmux_ -f /dev/null start-server \; set-option -g remain-on-exit on \; \
-    new-session -d -s t -x "$1" -y "$2" "$3"
+  tmux_ -f /dev/null new-session -d -s t -x "$1" -y "$2" \
+    "$3; s=\$?; trap '' INT; echo \$s >$(printf %q "$status_file"); exec sleep 3600"
 }
 
 screen() { tmux_ capture-pane -p -t t; }
 # row N (from 0), trailing blanks dropped by capture-pane.
 row() { screen | sed -n "$(($1 + 1))p"; }
 
-# wait_for DEADLINE DESCRIPTION COMMAND...: polls until COMMAND succeeds.
+ended() { [ -s "$status_file" ]; }
+
+# wait_for DEADLINE DESCRIPTION COMMAND...: polls until COMMAND succeeds;
+# fails at the deadline, or at once when the program has ended without it.
 wait_for() {
   local deadline=$((SECONDS + $1)) description=$2
   shift 2
   until "$@"; do
+    if [ "$*" != ended ] && ended; then
+      "$@" || fail "the program ended (exit code $(cat "$status_file")) before $description"
+      return 0
+    fi
     ((SECONDS < deadline)) || fail "timed out waiting for $description"
     sleep 0.2
   done
@@ -87,8 +97,6 @@ wait_for() {
 
 row_is() { [ "$(row "$1")" = "$2" ]; }
 row_matches() { [[ "$(row "$1")" =~ $2 ]]; }
-dead() { [ "$(tmux_ display -p -t t '#{pane_dead}')" = 1 ]; }
-
 expect_row() {
   local actual
   actual=$(row "$1")
@@ -96,9 +104,9 @@ expect_row() {
 }
 
 expect_exit_zero() {
-  wait_for "$screen_deadline" "the program to end" dead
+  wait_for "$screen_deadline" "the program to end" ended
   local status
-  status=$(tmux_ display -p -t t '#{pane_dead_status}')
+  status=$(cat "$status_file")
   [ "$status" = 0 ] || fail "exit code $status, expected 0"
 }
 
@@ -106,7 +114,7 @@ expect_exit_zero() {
 send() { tmux_ send-keys -t t "$@"; }
 
 result_line='^ 5133 primes in [0-9]+ ms\.$'
-command=$(printf 'exec %q %q' "$wine_run" "$program")
+command=$(printf '%q %q' "$wine_run" "$program")
 
 case $case_name in
   typed-line)

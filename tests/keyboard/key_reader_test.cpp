@@ -114,24 +114,27 @@ TEST(KeyReaderTest, NextCharDeliversCharactersInTypingOrderAndDropsTheRest) {
   TestConsole console(10, 3);
   const INPUT_RECORD records[] = {
       OtherEvent(FOCUS_EVENT),
-      Press(0, 0x2A, kShift),          // lone Shift
+      Press(0, 0x2A, kShift),  // lone Shift
       Press('A', 0x1E, kShift),
       Release('A', 0x1E, kShift),
-      Press(0, 0x48, ENHANCED_KEY),    // arrow
-      Press('x', 0x2D, kLeftAlt),      // Alt+X
-      Press(0, 0x01),                  // Esc without a character, Caps Lock off
+      Press(0, 0x48, ENHANCED_KEY),      // arrow
+      Press('x', 0x2D, kLeftAlt),        // Alt+X
+      Press(0, 0x01),                    // Esc without a character, Caps Lock off
       KeyRecord(true, 'b', 0x30, 0, 3),  // held: one character only
       OtherEvent(MOUSE_EVENT),
-      Press(0, 0x01, kCaps),           // Esc without a character, Caps Lock on
+      Press(0, 0x01, kCaps),  // Esc without a character, Caps Lock on
       Press(3, 0x2E, LEFT_CTRL_PRESSED),
       Press('\r', 0x1C),
   };
   for (const INPUT_RECORD& record : records) QueueInputRecord(console.input(), record);
-  EXPECT_EQ(NextChar(), 'A');
-  EXPECT_EQ(NextChar(), 'b');
-  EXPECT_EQ(NextChar(), 27);
-  EXPECT_EQ(NextChar(), 3);
-  EXPECT_EQ(NextChar(), 13);
+  // With nothing left NextChar would wait for ever: a dropped key fails the
+  // test instead of hanging it.
+  auto next = [&]() { return PendingInputRecords(console.input()) > 0 ? NextChar() : 0; };
+  EXPECT_EQ(next(), 'A');
+  EXPECT_EQ(next(), 'b');
+  EXPECT_EQ(next(), 27);
+  EXPECT_EQ(next(), 3);
+  EXPECT_EQ(next(), 13);
   EXPECT_EQ(PendingInputRecords(console.input()), 0u);
 }
 

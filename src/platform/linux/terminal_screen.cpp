@@ -1,0 +1,291 @@
+// The terminal console's screen side: the terminal is the whole screen
+// buffer. Cells are drawn at their place as code page 437 glyphs in UTF-8,
+// the console's cursor is tracked here and the terminal's cursor put back on
+// it after every call, and every call sends its bytes with one write().
+#include <errno.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/linux/cp437.h"
+#include "platform/linux/terminal_console.h"
+#include "platform/linux/terminal_state.h"
+
+namespace {
+
+// ---- Output buffer.
+
+// One call's bytes. The largest call the program makes, a 255-cell piece
+// of one row, needs at most 5 (autowrap off) + 14 (position) + 255 x (11
+// colours + 3 glyph) + 4 (reset) + 14 (cursor back) = 3,607 bytes, even
+// if every cell changed colour. Calls beyond the buffer (whole screens of
+// changing colours) are sent in buffer-sized writes as it fills.
+constexpr std::size_t kOutputBytes = 16384;
+
+struct ScreenOutput {
+  int fd;              // where the bytes go
+  std::size_t length;  // bytes waiting
+  bool failed;         // a write failed: the call reports it
+  char bytes[kOutputBytes];
+} output;
+
+void FlushOutput() {
+  const char* next = output.bytes;
+  std::size_t left = output.length;
+  while (left > 0 && !output.failed) {
+    const ssize_t n = write(output.fd, next, left);
+    if (n > 0) {
+      next += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      // Someone made the descriptor non-blocking: wait until it takes more.
+      pollfd ready = {output.fd, POLLOUT, 0};
+      poll(&ready, 1, -1);
+    } else if (n == 0 || errno != EINTR) {
+      output.failed = true;
+    }
+  }
+  output.length = 0;
+}
+
+void Put(const char* bytes, std::size_t n) {
+  if (output.length + n > kOutputBytes) FlushOutput();
+  std::memcpy(output.bytes + output.length, bytes, n);
+  output.length += n;
+}
+
+void PutText(const char* text) { Put(text, std::strlen(text)); }
+
+void PutNumber(int value) {
+  char digits[12];
+  int n = 0;
+  unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value);
+  do {
+    digits[sizeof digits - 1 - n++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  Put(digits + sizeof digits - n, static_cast<std::size_t>(n));
+}
+
+// CSI row ; column H for the cell (x, y) counted from 0.
+void PutCursorAt(int x, int y) {
+  PutText("\x1b[");
+  PutNumber(y + 1);
+  Put(";", 1);
+  PutNumber(x + 1);
+  Put("H", 1);
+}
+
+void PutAttribute(WORD attributes) {
+  char text[16];
+  const int n = FormatAttribute(attributes, text);
+  PutText("\x1b[");
+  Put(text, static_cast<std::size_t>(n));
+  Put("m", 1);
+}
+
+void PutGlyph(CHAR c) {
+  const Cp437Glyph& glyph = Cp437GlyphOf(static_cast<unsigned char>(c));
+  Put(reinterpret_cast<const char*>(glyph.bytes), glyph.length);
+}
+
+// ---- Screen state.
+
+// W and H from the terminal itself, now. A terminal that reports 0 (a pty
+// nobody sized) counts as 80 x 24; COORD holds at most 32,767.
+bool ReadScreenSize(int fd, COORD* size) {
+  winsize window{};
+  if (ioctl(fd, TIOCGWINSZ, &window) != 0) return false;
+  const int width = window.ws_col == 0 ? 80 : (window.ws_col > 32767 ? 32767 : window.ws_col);
+  const int height = window.ws_row == 0 ? 24 : (window.ws_row > 32767 ? 32767 : window.ws_row);
+  *size = {static_cast<SHORT>(width), static_cast<SHORT>(height)};
+  return true;
+}
+
+// For every screen call: the size now, and the cursor, learnt on the first
+// call and kept inside the screen when it shrinks.
+bool PrepareScreen(const HandleEntry& entry, COORD* size) {
+  if (!ReadScreenSize(entry.fd, size)) return false;
+  // Taken first, so that the cursor report comes back unechoed.
+  TakeTerminal(entry.fd);
+  if (!terminal.cursorKnown) LearnCursor(entry.fd, *size);
+  if (terminal.cursor.X >= size->X) terminal.cursor.X = static_cast<SHORT>(size->X - 1);
+  if (terminal.cursor.Y >= size->Y) terminal.cursor.Y = static_cast<SHORT>(size->Y - 1);
+  return true;
+}
+
+// Starts a call's bytes; the first drawing on a screen turns autowrap off,
+// so that a glyph in the last column never leaves a wrap pending.
+void BeginDrawing(int fd) {
+  output.fd = fd;
+  output.length = 0;
+  output.failed = false;
+  if (!terminal.screenTaken || terminal.screenFd != fd) {
+    NoteScreenTaken(fd);
+    PutText("\x1b[?7l");
+  }
+}
+
+// Ends a call: the terminal's own colours back, its cursor onto the
+// console's, and the bytes sent.
+BOOL EndDrawing() {
+  PutText("\x1b[0m");
+  PutCursorAt(terminal.cursor.X, terminal.cursor.Y);
+  FlushOutput();
+  return output.failed ? FALSE : TRUE;
+}
+
+bool Covers(const SMALL_RECT& rect, COORD size) {
+  return rect.Left <= 0 && rect.Top <= 0 && rect.Right >= size.X - 1 && rect.Bottom >= size.Y - 1;
+}
+
+}  // namespace
+
+int FormatAttribute(WORD attributes, char* text) {
+  // Console colour bits are blue 1, green 2, red 4; SGR counts red 1,
+  // green 2, blue 4.
+  constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int foreground = attributes & 0x0F;
+  const int background = (attributes >> 4) & 0x0F;
+  const int fg = ((foreground & 8) != 0 ? 90 : 30) + kSgrColour[foreground & 7];
+  const int bg = ((background & 8) != 0 ? 100 : 40) + kSgrColour[background & 7];
+  int n = 0;
+  text[n++] = '0';
+  text[n++] = ';';
+  text[n++] = static_cast<char>('0' + fg / 10);
+  text[n++] = static_cast<char>('0' + fg % 10);
+  text[n++] = ';';
+  if (bg >= 100) text[n++] = '1';
+  text[n++] = static_cast<char>('0' + bg / 10 % 10);
+  text[n++] = static_cast<char>('0' + bg % 10);
+  return n;
+}
+
+BOOL TerminalGetScreenBufferInfo(const HandleEntry& entry, CONSOLE_SCREEN_BUFFER_INFO* info) {
+  if (info == nullptr) return FALSE;
+  TerminalLock lock;
+  COORD size{};
+  if (!PrepareScreen(entry, &size)) return FALSE;
+  const SHORT right = static_cast<SHORT>(size.X - 1);
+  const SHORT bottom = static_cast<SHORT>(size.Y - 1);
+  *info = {size, terminal.cursor, 7, {0, 0, right, bottom}, size};
+  return TRUE;
+}
+
+// The cells of the buffer at bufferCoord go to writeRegion, clipped to the
+// screen and to the buffer; writeRegion comes back as what was written.
+BOOL TerminalWriteOutput(const HandleEntry& entry, const CHAR_INFO* buffer, COORD bufferSize,
+                         COORD bufferCoord, SMALL_RECT* writeRegion) {
+  if (buffer == nullptr || writeRegion == nullptr || bufferSize.X <= 0 || bufferSize.Y <= 0 ||
+      bufferCoord.X < 0 || bufferCoord.Y < 0 || bufferCoord.X >= bufferSize.X ||
+      bufferCoord.Y >= bufferSize.Y) {
+    return FALSE;
+  }
+  TerminalLock lock;
+  COORD size{};
+  if (!PrepareScreen(entry, &size)) return FALSE;
+  const SMALL_RECT wanted = *writeRegion;
+  const int left = wanted.Left > 0 ? wanted.Left : 0;
+  const int top = wanted.Top > 0 ? wanted.Top : 0;
+  int right = wanted.Right < size.X - 1 ? wanted.Right : size.X - 1;
+  int bottom = wanted.Bottom < size.Y - 1 ? wanted.Bottom : size.Y - 1;
+  if (right > wanted.Left + (bufferSize.X - bufferCoord.X) - 1) {
+    right = wanted.Left + (bufferSize.X - bufferCoord.X) - 1;
+  }
+  if (bottom > wanted.Top + (bufferSize.Y - bufferCoord.Y) - 1) {
+    bottom = wanted.Top + (bufferSize.Y - bufferCoord.Y) - 1;
+  }
+  if (left > right || top > bottom) {
+    *writeRegion = {static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(left - 1),
+                    static_cast<SHORT>(top - 1)};
+    return TRUE;
+  }
+  BeginDrawing(entry.fd);
+  int drawn = -1;  // the attribute the terminal has now; none yet
+  for (int y = top; y <= bottom; ++y) {
+    PutCursorAt(left, y);
+    const std::size_t row = static_cast<std::size_t>(bufferCoord.Y + (y - wanted.Top)) *
+                            static_cast<std::size_t>(bufferSize.X);
+    for (int x = left; x <= right; ++x) {
+      const CHAR_INFO& cell = buffer[row + static_cast<std::size_t>(bufferCoord.X + (x - wanted.Left))];
+      if (cell.Attributes != drawn) {
+        PutAttribute(cell.Attributes);
+        drawn = cell.Attributes;
+      }
+      PutGlyph(cell.Char.AsciiChar);
+    }
+  }
+  *writeRegion = {static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
+                  static_cast<SHORT>(bottom)};
+  return EndDrawing();
+}
+
+// The whole buffer moves up by n = Top rows: the top n rows leave through
+// the top into the terminal's scrollback, as ordinary output's would (line
+// feeds on the bottom row), and the n new rows are painted with the fill
+// cell, since not every terminal erases in the current background.
+BOOL TerminalScroll(const HandleEntry& entry, const SMALL_RECT* scroll, const SMALL_RECT* clip,
+                    COORD destination, const CHAR_INFO* fill) {
+  if (scroll == nullptr || fill == nullptr) return FALSE;
+  TerminalLock lock;
+  COORD size{};
+  if (!PrepareScreen(entry, &size)) return FALSE;
+  const int top = scroll->Top > 0 ? scroll->Top : 0;
+  const bool wholeBuffer = scroll->Left <= 0 && scroll->Right >= size.X - 1 &&
+                           scroll->Bottom >= size.Y - 1 && top >= 1 && top < size.Y &&
+                           destination.X == 0 && destination.Y == 0 &&
+                           (clip == nullptr || Covers(*clip, size));
+  if (!wholeBuffer) return FALSE;
+  BeginDrawing(entry.fd);
+  PutCursorAt(0, size.Y - 1);
+  for (int i = 0; i < top; ++i) Put("\n", 1);
+  PutAttribute(fill->Attributes);
+  for (int y = size.Y - top; y < size.Y; ++y) {
+    PutCursorAt(0, y);
+    for (int x = 0; x < size.X; ++x) PutGlyph(fill->Char.AsciiChar);
+  }
+  return EndDrawing();
+}
+
+BOOL TerminalSetCursorPosition(const HandleEntry& entry, COORD position) {
+  TerminalLock lock;
+  COORD size{};
+  if (!PrepareScreen(entry, &size)) return FALSE;
+  if (position.X < 0 || position.Y < 0 || position.X >= size.X || position.Y >= size.Y) {
+    return FALSE;
+  }
+  terminal.cursor = position;
+  BeginDrawing(entry.fd);
+  PutCursorAt(position.X, position.Y);
+  FlushOutput();
+  return output.failed ? FALSE : TRUE;
+}
+
+// A terminal cannot report its cursor: the answer is what was last set, 25
+// and visible before anything was.
+BOOL TerminalGetCursorInfo(const HandleEntry& entry, CONSOLE_CURSOR_INFO* info) {
+  if (info == nullptr || !isatty(entry.fd)) return FALSE;
+  TerminalLock lock;
+  *info = terminal.cursorInfo;
+  return TRUE;
+}
+
+// Visibility always; the shape only when the size changes, so that a
+// program which keeps the size keeps the terminal's own shape.
+BOOL TerminalSetCursorInfo(const HandleEntry& entry, const CONSOLE_CURSOR_INFO* info) {
+  if (info == nullptr || info->dwSize < 1 || info->dwSize > 100 || !isatty(entry.fd)) {
+    return FALSE;
+  }
+  TerminalLock lock;
+  BeginDrawing(entry.fd);
+  if (info->dwSize != terminal.cursorInfo.dwSize) {
+    PutText(info->dwSize < 50 ? "\x1b[3 q" : "\x1b[1 q");
+    terminal.shapeChanged = true;
+  }
+  PutText(info->bVisible ? "\x1b[?25h" : "\x1b[?25l");
+  terminal.cursorInfo = {info->dwSize, info->bVisible ? TRUE : FALSE};
+  FlushOutput();
+  return output.failed ? FALSE : TRUE;
+}
