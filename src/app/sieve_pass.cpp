@@ -180,9 +180,10 @@ void ClearCellsPlain(std::int32_t* cells) {
 // Steps 3 and 4, one candidate at a time.
 std::int32_t ScanPlain(std::int32_t* cells) {
   std::int32_t count = 0;
-  for (std::int32_t i = kSmallPrimeLimit; i <= kHighestIndex; ++i) {
-    count += TestAndMark(cells, i);
-  }
+  std::int32_t i = kSmallPrimeLimit;
+  for (; i <= kLastMarkingCandidate; ++i) count += TestAndMark(cells, i);
+  // Counted without a branch: a branch here would guess wrong at most primes.
+  for (; i <= kHighestIndex; ++i) count += IsUnmarked(cells, i) ? 1 : 0;
   return count;
 }
 

@@ -1,7 +1,14 @@
-// One sieve pass over the 50,001 cells: the count, and every cell it leaves.
+// The sieve pass on every instruction-set path this machine runs: the prime
+// count and every cell after every pass, from any starting contents and at
+// every alignment of the work array, against primes found by trial
+// division; and no store outside the 50,001 cells.
+#include "app/sieve_pass.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/sieve_benchmark.h"
@@ -16,22 +23,100 @@ bool IsPrime(std::int32_t n) {
   return true;
 }
 
-// A pass clears every cell first, so whatever the array held before, it
-// counts the 5133 primes up to 50,000 and leaves 0 on 0, 1 and each prime
-// and the mark value 1 on every other cell.
-TEST(SievePassTest, CountsThePrimesFromAnyContents) {
+std::int32_t PrimesUpTo(std::int32_t highest) {
+  std::int32_t count = 0;
+  for (std::int32_t n = 2; n <= highest; ++n) count += IsPrime(n) ? 1 : 0;
+  return count;
+}
+
+// What a pass leaves: 1 in every composite cell (a multiple of a smaller
+// prime), 0 in cells 0 and 1 and in the primes.
+std::vector<std::int32_t> ExpectedCells() {
+  std::vector<std::int32_t> cells(kCellCount);
+  for (std::int32_t k = 0; k < kCellCount; ++k) cells[k] = (k >= 4 && !IsPrime(k)) ? 1 : 0;
+  return cells;
+}
+
+// The index of the first cell that differs, or -1.
+std::int32_t FirstDifference(const std::int32_t* cells, const std::vector<std::int32_t>& expected) {
+  for (std::int32_t k = 0; k < kCellCount; ++k) {
+    if (cells[k] != expected[k]) return k;
+  }
+  return -1;
+}
+
+class SievePassTest : public ::testing::TestWithParam<SievePath> {
+ protected:
+  void SetUp() override {
+    if (GetParam() > SupportedSievePath()) GTEST_SKIP() << "this machine does not run the path";
+    ChooseSievePath(GetParam());
+  }
+  void TearDown() override { ChooseSievePath(SupportedSievePath()); }
+};
+
+TEST_P(SievePassTest, EveryPassCountsThePrimesAndLeavesTheSameCells) {
+  const std::int32_t primes = PrimesUpTo(kHighestIndex);
+  ASSERT_EQ(primes, 5133);
+  const std::vector<std::int32_t> expected = ExpectedCells();
+
+  // Starting contents: zero-filled as from the heap, all marked, values
+  // other than 0 and 1, and a mix; then each pass starts from the last.
   const struct {
     const char* name;
-    std::int32_t fill;
-  } starts[] = {{"zero-filled", 0}, {"all marked", 1}, {"other values", -123456}};
+    std::int32_t (*cell)(std::int32_t k);
+  } starts[] = {
+      {"zeros", [](std::int32_t) { return std::int32_t{0}; }},
+      {"ones", [](std::int32_t) { return std::int32_t{1}; }},
+      {"minus one", [](std::int32_t) { return std::int32_t{-1}; }},
+      {"mixed", [](std::int32_t k) { return static_cast<std::int32_t>(k * 2654435761u); }},
+      {"primes marked", [](std::int32_t k) { return IsPrime(k) ? 1 : 0; }},
+  };
+  std::vector<std::int32_t> cells(kCellCount);
   for (const auto& start : starts) {
-    std::vector<std::int32_t> cells(kCellCount, start.fill);
-    EXPECT_EQ(SievePass(cells.data()), 5133) << start.name;
-    for (std::int32_t index = 0; index <= kHighestIndex; ++index) {
-      const std::int32_t expected = (index < 2 || IsPrime(index)) ? 0 : 1;
-      ASSERT_EQ(cells[index], expected) << start.name << ", cell " << index;
+    for (std::int32_t k = 0; k < kCellCount; ++k) cells[k] = start.cell(k);
+    for (int pass = 1; pass <= 3; ++pass) {
+      ASSERT_EQ(SievePass(cells.data()), primes) << start.name << ", pass " << pass;
+      ASSERT_EQ(FirstDifference(cells.data(), expected), -1) << start.name << ", pass " << pass;
     }
   }
+}
+
+// The vector stores and loads start at the first aligned cell; every start
+// of a 4-byte aligned array modulo 64 bytes is tried, with guard cells on
+// both sides that no pass may touch.
+TEST_P(SievePassTest, AnyAlignmentAndNoStoreOutsideTheCells) {
+  constexpr std::int32_t kGuardCells = 32;
+  constexpr std::int32_t kGuard = 0x5A5A5A5A;
+  const std::vector<std::int32_t> expected = ExpectedCells();
+  std::vector<std::int32_t> block(kCellCount + 3 * kGuardCells);
+  const auto address = reinterpret_cast<std::uintptr_t>(block.data());
+  const std::int32_t aligned = static_cast<std::int32_t>(((64 - address % 64) % 64) / 4);
+  for (std::int32_t shift = 0; shift < 16; ++shift) {
+    std::fill(block.begin(), block.end(), kGuard);
+    std::int32_t* cells = block.data() + aligned + kGuardCells + shift;
+    ASSERT_EQ(SievePass(cells), 5133) << "shift " << shift;
+    EXPECT_EQ(FirstDifference(cells, expected), -1) << "shift " << shift;
+    for (std::int32_t* guard = block.data(); guard < cells; ++guard) {
+      ASSERT_EQ(*guard, kGuard) << "shift " << shift << ", cell " << guard - cells;
+    }
+    for (std::int32_t* guard = cells + kCellCount; guard < block.data() + block.size(); ++guard) {
+      ASSERT_EQ(*guard, kGuard) << "shift " << shift << ", cell " << guard - cells;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SievePassTest,
+                         ::testing::Values(kSievePathPlain, kSievePathSse2, kSievePathAvx2),
+                         [](const ::testing::TestParamInfo<SievePath>& info) {
+                           return std::string(SievePathName(info.param));
+                         });
+
+TEST(SievePathTest, EveryX86ProcessorOf64BitsRunsSse2) {
+#if defined(__x86_64__)
+  EXPECT_GE(SupportedSievePath(), kSievePathSse2);
+#else
+  GTEST_SKIP() << "not x86-64";
+#endif
 }
 
 }  // namespace

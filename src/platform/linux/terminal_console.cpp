@@ -349,6 +349,7 @@ void LearnCursor(int screenFd, COORD size) {
       std::memmove(terminal.bytes + at, terminal.bytes + at + report.length,
                    terminal.byteCount - at - report.length);
       terminal.byteCount -= report.length;
+      // Reports count from 1; a terminal bigger than it says is clamped.
       const int column = report.column < size.X ? report.column : size.X;
       const int row = report.row < size.Y ? report.row : size.Y;
       terminal.cursor = {static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1)};

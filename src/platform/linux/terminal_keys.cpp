@@ -453,7 +453,9 @@ bool FindCursorReport(const unsigned char* bytes, std::size_t count, CursorRepor
         break;
       }
     }
-    if (i < count && bytes[i] == 'R' && field == 1 && digits[0] > 0 && digits[1] > 0) {
+    // Rows and columns count from 1: a 0 is no report of a position.
+    if (i < count && bytes[i] == 'R' && field == 1 && digits[0] > 0 && digits[1] > 0 &&
+        numbers[0] > 0 && numbers[1] > 0) {
       *report = {start, i + 1 - start, numbers[0], numbers[1]};
       return true;
     }

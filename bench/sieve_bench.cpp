@@ -1,0 +1,215 @@
+// sieve_bench: the program's sieve pass (SievePass) against the plain
+// reference pass, side by side, in the same binary and with the same
+// compiler and flags as the program.
+//
+//   sieve_bench [--path plain|sse2|avx2] [--rounds N]
+//
+// After a check that both give 5133 primes and the same cells, and a
+// warm-up, each round times 50,000 passes of the project's pass and then
+// 50,000 of the reference (A B A B ..., N rounds, 5 unless told). It prints
+// per kernel the median time of a round, the time per pass and per marking
+// store, and the median of the per-round ratios project / reference. Then it
+// times 10,000-pass rounds the same way: a 50,000-pass round has to take
+// about five times as long, or passes were left out.
+//
+// Plain C++ with std::chrono; it builds for Linux and, with MinGW-w64, for
+// Windows.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/sieve_benchmark.h"
+#include "app/sieve_pass.h"
+#include "platform/win32.h"
+#include "reference_pass.h"
+
+#ifndef SIEVE_BENCH_COMPILER
+#define SIEVE_BENCH_COMPILER "unknown compiler"
+#endif
+#ifndef SIEVE_BENCH_FLAGS
+#define SIEVE_BENCH_FLAGS "unknown flags"
+#endif
+
+namespace {
+
+constexpr std::int32_t kPrimeCount = 5133;
+constexpr std::int32_t kMarkingStores = 124821;  // per pass
+constexpr std::int32_t kLongRound = 50000;       // passes, as the program runs
+constexpr std::int32_t kShortRound = 10000;      // passes, for the elision check
+constexpr std::int32_t kDefaultRounds = 5;
+constexpr double kScaleTolerance = 0.5;  // around the 5 that 50,000 / 10,000 passes must take
+
+// Tells the compiler that the cells may be read and changed here, so that no
+// pass can be left out, merged with the next or moved out of the timing.
+inline void Barrier(std::int32_t* cells) { asm volatile("" : : "r"(cells) : "memory"); }
+
+// Milliseconds for `passes` passes; every pass's count goes into `countSum`.
+template <std::int32_t (*Pass)(std::int32_t*)>
+double TimePasses(std::int32_t* cells, std::int32_t passes, std::int64_t& countSum) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::int32_t pass = 0; pass < passes; ++pass) {
+    countSum += Pass(cells);
+    Barrier(cells);
+  }
+  const auto end = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Smallest(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+double Largest(const std::vector<double>& values) {
+  return *std::max_element(values.begin(), values.end());
+}
+
+// Rounds of `passes` passes each, project then reference in every round.
+struct Rounds {
+  std::vector<double> project;    // ms per round
+  std::vector<double> reference;  // ms per round
+  std::vector<double> ratio;      // project / reference, round by round
+};
+
+Rounds RunRounds(std::int32_t* projectCells, std::int32_t* referenceCells, std::int32_t passes,
+                 std::int32_t rounds, bool show) {
+  Rounds result;
+  for (std::int32_t round = 0; round < rounds; ++round) {
+    std::int64_t projectSum = 0;
+    std::int64_t referenceSum = 0;
+    const double project = TimePasses<SievePass>(projectCells, passes, projectSum);
+    const double reference = TimePasses<ReferencePass>(referenceCells, passes, referenceSum);
+    if (projectSum != std::int64_t{kPrimeCount} * passes ||
+        referenceSum != std::int64_t{kPrimeCount} * passes) {
+      std::fprintf(stderr, "sieve_bench: a pass counted other than %d primes\n",
+                   static_cast<int>(kPrimeCount));
+      std::exit(1);
+    }
+    result.project.push_back(project);
+    result.reference.push_back(reference);
+    result.ratio.push_back(project / reference);
+    if (show) {
+      std::printf("  round %d: project %8.1f ms, reference %8.1f ms, ratio %.3f\n",
+                  static_cast<int>(round + 1), project, reference, project / reference);
+      std::fflush(stdout);
+    }
+  }
+  return result;
+}
+
+void PrintKernel(const char* name, const std::vector<double>& milliseconds) {
+  const double median = Median(milliseconds);
+  const double microsecondsPerPass = median * 1000.0 / kLongRound;
+  std::printf("%-10s %10.1f %9.1f .. %-9.1f %9.2f %10.3f\n", name, median, Smallest(milliseconds),
+              Largest(milliseconds), microsecondsPerPass,
+              microsecondsPerPass * 1000.0 / kMarkingStores);
+}
+
+bool ParsePath(const char* text, SievePath& path) {
+  for (SievePath candidate : {kSievePathPlain, kSievePathSse2, kSievePathAvx2}) {
+    if (std::strcmp(text, SievePathName(candidate)) == 0) {
+      path = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: sieve_bench [--path plain|sse2|avx2] [--rounds N]  (N >= 5)\n");
+  return 2;
+}
+
+const char* TargetName() {
+#if defined(__x86_64__)
+  return "x86-64";
+#elif defined(__i386__)
+  return "i686 (32-bit x86)";
+#else
+  return "not x86";
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::int32_t rounds = kDefaultRounds;
+  SievePath path = ChosenSievePath();
+  for (int arg = 1; arg < argc; ++arg) {
+    if (std::strcmp(argv[arg], "--path") == 0 && arg + 1 < argc) {
+      if (!ParsePath(argv[++arg], path)) return Usage();
+    } else if (std::strcmp(argv[arg], "--rounds") == 0 && arg + 1 < argc) {
+      rounds = std::atoi(argv[++arg]);
+      if (rounds < kDefaultRounds) return Usage();
+    } else {
+      return Usage();
+    }
+  }
+  if (path > SupportedSievePath()) {
+    std::fprintf(stderr, "sieve_bench: this processor and system do not run the %s path\n",
+                 SievePathName(path));
+    return 2;
+  }
+  ChooseSievePath(path);
+
+  // The work arrays come from the same heap as the program's.
+  const SIZE_T bytes = static_cast<SIZE_T>(kCellCount) * sizeof(std::int32_t);
+  auto* projectCells = static_cast<std::int32_t*>(GlobalAlloc(GMEM_ZEROINIT, bytes));
+  auto* referenceCells = static_cast<std::int32_t*>(GlobalAlloc(GMEM_ZEROINIT, bytes));
+  if (projectCells == nullptr || referenceCells == nullptr) {
+    std::fprintf(stderr, "sieve_bench: no memory for the work arrays\n");
+    return 1;
+  }
+  if (SievePass(projectCells) != kPrimeCount || ReferencePass(referenceCells) != kPrimeCount ||
+      std::memcmp(projectCells, referenceCells, bytes) != 0) {
+    std::fprintf(stderr, "sieve_bench: the project's pass and the reference disagree\n");
+    return 1;
+  }
+
+  std::printf("sieve_bench: %d passes per round over cells 0..%d, %d rounds after a warm-up\n",
+              static_cast<int>(kLongRound), static_cast<int>(kHighestIndex),
+              static_cast<int>(rounds));
+  std::printf("compiler:    %s (%s)\n", SIEVE_BENCH_COMPILER, __VERSION__);
+  std::printf("flags:       %s\n", SIEVE_BENCH_FLAGS);
+  std::printf("target:      %s\n", TargetName());
+  std::printf("path:        %s (widest this machine runs: %s)\n", SievePathName(ChosenSievePath()),
+              SievePathName(SupportedSievePath()));
+  std::fflush(stdout);
+
+  RunRounds(projectCells, referenceCells, kShortRound, 1, false);  // warm-up
+  const Rounds longRounds = RunRounds(projectCells, referenceCells, kLongRound, rounds, true);
+
+  std::printf("\n%-10s %10s %22s %9s %10s\n", "kernel", "median ms", "spread ms (min .. max)",
+              "us/pass", "ns/mark");
+  PrintKernel("project", longRounds.project);
+  PrintKernel("reference", longRounds.reference);
+  std::printf("ratio project/reference: median %.3f (min %.3f, max %.3f) over %d rounds\n",
+              Median(longRounds.ratio), Smallest(longRounds.ratio), Largest(longRounds.ratio),
+              static_cast<int>(rounds));
+  std::fflush(stdout);
+
+  // 50,000 passes must take about five times as long as 10,000. The fastest
+  // rounds are compared: other load on the machine only ever adds time.
+  const Rounds shortRounds = RunRounds(projectCells, referenceCells, kShortRound, rounds, false);
+  const double projectScale = Smallest(longRounds.project) / Smallest(shortRounds.project);
+  const double referenceScale = Smallest(longRounds.reference) / Smallest(shortRounds.reference);
+  const bool scaled = std::fabs(projectScale - 5.0) < kScaleTolerance &&
+                      std::fabs(referenceScale - 5.0) < kScaleTolerance;
+  std::printf("fastest %d-pass / fastest %d-pass round: project %.2f, reference %.2f (%s)\n",
+              static_cast<int>(kLongRound), static_cast<int>(kShortRound), projectScale,
+              referenceScale, scaled ? "about 5: ok" : "NOT about 5: work was left out?");
+
+  GlobalFree(projectCells);
+  GlobalFree(referenceCells);
+  return scaled ? 0 : 1;
+}

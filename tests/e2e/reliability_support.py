@@ -1,0 +1,305 @@
+"""Shared pieces of the reliability tests: the program in a tmux pane of a
+server of its own, or on a pseudo-terminal of the test's own whose far end
+the test plays, and a small runner for named cases.
+
+Every case gets the program's path as argv[1] and a case name as argv[2].
+"""
+
+import fcntl
+import os
+import pty
+import select
+import shlex
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+
+# Generous bounds for waiting on things that do happen: the 50,000 passes
+# take a few seconds on a quiet machine and several times that on a busy
+# one. Nothing here measures speed.
+PASSES_TIMEOUT_S = 180
+SHORT_TIMEOUT_S = 20
+
+
+class CaseFailed(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise CaseFailed(message)
+
+
+def wait_until(predicate, timeout_s, what):
+    deadline = time.monotonic() + timeout_s
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise CaseFailed("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def process_alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().split(") ")[1][0] != "Z"
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return False
+
+
+def cpu_ticks(pid):
+    """User plus system time of pid, in clock ticks; None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().split(") ")[1].split()
+        return int(fields[11]) + int(fields[12])
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return None
+
+
+def wait_until_idle(pid, timeout_s):
+    """Waits until pid has used no CPU for a second: the passes are over
+    and the program sits in its key wait (a pause of 1 ms per look)."""
+    deadline = time.monotonic() + timeout_s
+    last = cpu_ticks(pid)
+    still_since = time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        now = cpu_ticks(pid)
+        check(now is not None, "the program ended instead of waiting for a line")
+        # A tick or two a second is the polling itself.
+        if now - last > 2:
+            still_since = time.monotonic()
+        elif time.monotonic() - still_since >= 1.0:
+            return
+        last = now
+    raise CaseFailed("the program never went idle")
+
+
+# ---- tmux ----------------------------------------------------------------
+
+
+class Pane:
+    """A tmux server on a socket of its own with one pane running bash. The
+    program is run by a script that records the terminal settings before and
+    after, the program's pid and its exit status, and then prints AFTER."""
+
+    def __init__(self, width=80, height=24):
+        self.dir = tempfile.mkdtemp(prefix="sievebench-reliability-")
+        self.socket = os.path.join(self.dir, "tmux.sock")
+        conf = os.path.join(self.dir, "tmux.conf")
+        with open(conf, "w") as out:
+            out.write("set -g history-limit 10000\nset -g status off\n")
+        env = dict(os.environ, HOME=self.dir)
+        env.pop("TMUX", None)
+        self.env = env
+        self.tmux("-f", conf, "new-session", "-d", "-x", str(width), "-y", str(height),
+                  "-s", "t", "bash --norc --noprofile")
+        try:
+            self.tmux("set-option", "-g", "window-size", "manual")
+            wait_until(lambda: self.screen().strip(), SHORT_TIMEOUT_S, "the shell prompt")
+        except CaseFailed:
+            self.close()
+            raise
+
+    def tmux(self, *args):
+        result = subprocess.run(["tmux", "-S", self.socket, *args], env=self.env,
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            raise CaseFailed(f"tmux {' '.join(args)}: {result.stderr.strip()}")
+        return result.stdout
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "t")
+
+    def history(self):
+        """Every row, the scrolled-off ones first."""
+        return self.tmux("capture-pane", "-p", "-S", "-", "-t", "t")
+
+    def row_with_attributes(self, row):
+        return self.tmux("capture-pane", "-e", "-p", "-S", str(row), "-E", str(row), "-t", "t")
+
+    def flag(self, name):
+        return self.tmux("display-message", "-p", "-t", "t", "#{" + name + "}").strip()
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "t", *keys)
+
+    def type_text(self, text):
+        self.tmux("send-keys", "-t", "t", "-l", text)
+
+    def paste(self, text):
+        path = os.path.join(self.dir, "paste")
+        with open(path, "w") as out:
+            out.write(text)
+        self.tmux("load-buffer", path)
+        self.tmux("paste-buffer", "-t", "t")
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", "t", "-x", str(width), "-y", str(height))
+
+    def start(self, program, redirections=""):
+        script = os.path.join(self.dir, "run.sh")
+        d = shlex.quote(self.dir)
+        with open(script, "w") as out:
+            out.write(f"""ulimit -c 0
+stty -g > {d}/before
+( echo $BASHPID > {d}/pid; exec {shlex.quote(program)} {redirections} )
+echo $? > {d}/status.new
+stty -g > {d}/after
+mv {d}/status.new {d}/status
+echo AFTER
+""")
+        self.keys("clear; bash " + shlex.quote(script), "Enter")
+        pid_file = os.path.join(self.dir, "pid")
+        text = wait_until(lambda: os.path.exists(pid_file) and open(pid_file).read().strip(),
+                          SHORT_TIMEOUT_S, "the program to start")
+        self.pid = int(text)
+        return self.pid
+
+    def status(self):
+        path = os.path.join(self.dir, "status")
+        return int(open(path).read()) if os.path.exists(path) else None
+
+    def wait_for_end(self, timeout_s=SHORT_TIMEOUT_S):
+        wait_until(lambda: self.status() is not None and "AFTER" in self.screen(), timeout_s,
+                   "the program to end")
+        return self.status()
+
+    def wait_for_text(self, text, timeout_s=PASSES_TIMEOUT_S):
+        wait_until(lambda: text in self.screen(), timeout_s, repr(text) + " on the screen")
+
+    def check_terminal_restored(self):
+        """The terminal as the program found it: termios, cursor shown,
+        autowrap on, and the shell's text after it in the terminal's own
+        colours."""
+        before = open(os.path.join(self.dir, "before")).read()
+        after = open(os.path.join(self.dir, "after")).read()
+        check(before == after, f"stty -g differs: before {before.strip()}, after {after.strip()}")
+        check(self.flag("cursor_flag") == "1", "cursor left hidden")
+        check(self.flag("wrap_flag") == "1", "autowrap left off")
+        rows = self.screen().split("\n")
+        check("AFTER" in rows, "no AFTER line")
+        shown = self.row_with_attributes(rows.index("AFTER"))
+        check(shown.strip() == "AFTER", f"AFTER not in the terminal's own colours: {shown!r}")
+
+
+# ---- A pseudo-terminal of the test's own ---------------------------------
+
+
+class PtyRun:
+    """The program as the session leader on a pseudo-terminal whose far end
+    the test plays. answer decides the reply to the cursor-position query
+    ESC [ 6 n: "row;col" to send ESC [ row;col R, or None never to reply."""
+
+    def __init__(self, argv, answer="1;1", width=80, height=24, env=None):
+        self.master, self.slave = pty.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
+        self.found = termios.tcgetattr(self.slave)
+        self.answer = answer
+        self.output = bytearray()
+        self.lock = threading.Lock()
+        self.queries = 0
+        slave = self.slave
+
+        def child_setup():
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave,
+                                        preexec_fn=child_setup, close_fds=True, env=env)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        while True:
+            try:
+                ready, _, _ = select.select([self.master], [], [], 0.1)
+                if not ready:
+                    if self.process.poll() is not None and self.master < 0:
+                        return
+                    continue
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            with self.lock:
+                before = self.output.count(b"\x1b[6n")
+                self.output += data
+                asked = self.output.count(b"\x1b[6n") - before
+                self.queries += asked
+            for _ in range(asked):
+                if self.answer is not None:
+                    os.write(self.master, b"\x1b[" + self.answer.encode() + b"R")
+
+    def text(self):
+        with self.lock:
+            return bytes(self.output)
+
+    def wait_for_output(self, needle, timeout_s=PASSES_TIMEOUT_S):
+        wait_until(lambda: needle in self.text(), timeout_s, repr(needle) + " in the output")
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def wait(self, timeout_s=SHORT_TIMEOUT_S):
+        try:
+            return self.process.wait(timeout_s)
+        except subprocess.TimeoutExpired:
+            raise CaseFailed("the program did not end")
+
+    def settings(self):
+        return termios.tcgetattr(self.slave)
+
+    def hang_up(self):
+        os.close(self.master)
+        self.master = -1
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for fd in (self.master, self.slave):
+            if fd >= 0:
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+
+
+# ---- Running cases --------------------------------------------------------
+
+
+def run_case(cases):
+    """argv: program path, case name (or "all")."""
+    program = os.path.abspath(sys.argv[1])
+    names = list(cases) if len(sys.argv) < 3 or sys.argv[2] == "all" else sys.argv[2:]
+    failed = 0
+    for name in names:
+        started = time.monotonic()
+        try:
+            cases[name](program)
+            print(f"ok   {name} ({time.monotonic() - started:.1f} s)")
+        except CaseFailed as failure:
+            failed += 1
+            print(f"FAIL {name}: {failure}")
+    print(f"{len(names) - failed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)
+
+
+def signal_name(status):
+    """The shell's $? as text: 'exit N' or the signal's name."""
+    if status > 128:
+        return signal.Signals(status - 128).name
+    return f"exit {status}"

@@ -1,0 +1,232 @@
+// The terminal console over a pseudo-terminal: the test plays the terminal
+// on the master side, a child process has the slave as its controlling
+// terminal and makes console calls. Seen from the terminal: the settings
+// the layer sets and puts back, the cursor report answered while keys are
+// typed, and the exact bytes of a drawing.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/win32.h"
+
+namespace {
+
+long long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Reads fd into text until it holds `needle` or 5 s have passed.
+bool ReadUntil(int fd, std::string& text, const std::string& needle) {
+  const long long deadline = NowMs() + 5000;
+  while (text.find(needle) == std::string::npos) {
+    const long long left = deadline - NowMs();
+    if (left <= 0) return false;
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void WriteAll(int fd, const std::string& text) {
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+// ---- The child: console calls on its controlling terminal.
+
+int reportFd = -1;  // child to test
+int goFd = -1;      // test to child
+
+void Report(const std::string& line) {
+  const std::string text = line + "\n";
+  if (write(reportFd, text.data(), text.size()) < 0) _exit(3);
+}
+
+void AwaitGo() {
+  char go = 0;
+  if (read(goFd, &go, 1) != 1) _exit(4);
+}
+
+[[noreturn]] void RunChild(const char* slaveName) {
+  setsid();
+  const int slave = open(slaveName, O_RDWR);
+  if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(2);
+  for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
+  close(slave);
+
+  // Opening the console input takes the terminal with a new console's mode.
+  const HANDLE input =
+      CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  Report(input == INVALID_HANDLE_VALUE ? "no input" : "opened");
+  AwaitGo();
+  // Processed input off, as start-up does on standard input.
+  SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), 0);
+  Report("mode 0");
+  AwaitGo();
+
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) Report("no screen");
+  Report("size " + std::to_string(info.dwSize.X) + "x" + std::to_string(info.dwSize.Y) +
+         " cursor " + std::to_string(info.dwCursorPosition.X) + "," +
+         std::to_string(info.dwCursorPosition.Y));
+
+  std::string typed;
+  while (typed.size() < 3) {
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    if (!ReadConsoleInputA(input, &record, 1, &read)) _exit(5);
+    if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+      typed += record.Event.KeyEvent.uChar.AsciiChar;
+    }
+  }
+  Report("keys " + typed);
+  AwaitGo();
+
+  // A tab among the cells is a glyph; the cursor goes back where it was.
+  CHAR_INFO cells[3] = {};
+  const char text[3] = {'A', '\t', 'B'};
+  for (int i = 0; i < 3; ++i) {
+    cells[i].Char.AsciiChar = text[i];
+    cells[i].Attributes = 0x1F;
+  }
+  SMALL_RECT region = {2, 3, 4, 3};
+  WriteConsoleOutputA(GetStdHandle(STD_OUTPUT_HANDLE), cells, {3, 1}, {0, 0}, &region);
+  ExitProcess(0);
+}
+
+// ---- The test: the terminal.
+
+class TerminalConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    slaveName = ptsname(master);
+    const winsize size = {10, 40, 0, 0};
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+    // Held open here too, so that the terminal outlives the child.
+    slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    ASSERT_EQ(tcgetattr(slave, &found), 0);
+  }
+  void TearDown() override {
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    close(slave);
+    close(master);
+  }
+
+  void Start() {
+    int report[2];
+    int go[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(go), 0);
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      reportFd = report[1];
+      goFd = go[0];
+      close(report[0]);
+      close(go[1]);
+      close(master);
+      close(slave);
+      RunChild(slaveName.c_str());
+    }
+    close(report[1]);
+    close(go[0]);
+    reports = report[0];
+    goOn = go[1];
+  }
+
+  std::string NextReport() {
+    std::string line;
+    char c = 0;
+    while (read(reports, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+  void Go() { WriteAll(goOn, "g"); }
+
+  termios Now() {
+    termios now{};
+    tcgetattr(slave, &now);
+    return now;
+  }
+
+  int master = -1;
+  int slave = -1;
+  std::string slaveName;
+  termios found{};
+  pid_t child = -1;
+  int reports = -1;
+  int goOn = -1;
+};
+
+TEST_F(TerminalConsoleTest, ReadsKeysRawDrawsCellsAndPutsTheTerminalBack) {
+  Start();
+
+  ASSERT_EQ(NextReport(), "opened");
+  termios raw = Now();
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | IEXTEN), 0u) << "keys are read raw and unechoed";
+  EXPECT_NE(raw.c_lflag & ISIG, 0u) << "a new console has processed input";
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u) << "Ctrl+S and Enter reach the reader";
+  EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
+  EXPECT_EQ(raw.c_cc[VSUSP], _POSIX_VDISABLE);
+  EXPECT_EQ(raw.c_cc[VINTR], found.c_cc[VINTR]);
+  Go();
+  ASSERT_EQ(NextReport(), "mode 0");
+  EXPECT_EQ(Now().c_lflag & ISIG, 0u) << "processed input off: Ctrl+C is a key";
+  Go();
+
+  // The first screen call asks where the cursor is; keys typed before and
+  // after the reply are kept in order.
+  std::string output;
+  ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n"));
+  WriteAll(master, "ab\x1b[5;7Rc");
+  EXPECT_EQ(NextReport(), "size 40x10 cursor 6,4");
+  EXPECT_EQ(NextReport(), "keys abc");
+  Go();
+
+  // The drawing, then the restore at ExitProcess, as bytes.
+  output.clear();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  child = -1;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string restore = "\x1b[0m\x1b[?7h";
+  ASSERT_TRUE(ReadUntil(master, output, restore)) << output.substr(1);
+  EXPECT_EQ(output,
+            "\x1b[?7l"                 // autowrap off at the first drawing
+            "\x1b[4;3H"                // row 3, column 2 from 0
+            "\x1b[0;97;44m"            // bright white on blue
+            "A\u25CB" "B"              // the tab as its glyph
+            "\x1b[0m\x1b[5;7H"         // own colours, cursor back on the console's
+            "\x1b[0m\x1b[?7h");        // the restore
+  const termios after = Now();
+  EXPECT_EQ(after.c_lflag, found.c_lflag);
+  EXPECT_EQ(after.c_iflag, found.c_iflag);
+  EXPECT_EQ(after.c_oflag, found.c_oflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, found.c_cc, sizeof after.c_cc), 0);
+}
+
+}  // namespace
