@@ -22,7 +22,7 @@ unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE e2e
 
 e2e: build
-	ctest --test-dir $(BUILD) --output-on-failure -L e2e
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L e2e
 
 bench: build
 	./$(BUILD)/bench/sieve_bench

@@ -189,9 +189,12 @@ echo AFTER
         check(self.flag("cursor_flag") == "1", "cursor left hidden")
         check(self.flag("wrap_flag") == "1", "autowrap left off")
         rows = self.screen().split("\n")
+        rows = [row.rstrip() for row in rows]
         check("AFTER" in rows, "no AFTER line")
+        # Only the shell's own characters count: the rest of the row may be
+        # the fill of the program's last scroll, in its grey on black.
         shown = self.row_with_attributes(rows.index("AFTER"))
-        check(shown.strip() == "AFTER", f"AFTER not in the terminal's own colours: {shown!r}")
+        check(shown.startswith("AFTER"), f"AFTER not in the terminal's own colours: {shown!r}")
 
 
 # ---- A pseudo-terminal of the test's own ---------------------------------
@@ -210,6 +213,7 @@ class PtyRun:
         self.output = bytearray()
         self.lock = threading.Lock()
         self.queries = 0
+        self.stopping = threading.Event()
         slave = self.slave
 
         def child_setup():
@@ -222,14 +226,13 @@ class PtyRun:
         self.reader.start()
 
     def _read(self):
-        while True:
+        master = self.master
+        while not self.stopping.is_set():
             try:
-                ready, _, _ = select.select([self.master], [], [], 0.1)
+                ready, _, _ = select.select([master], [], [], 0.1)
                 if not ready:
-                    if self.process.poll() is not None and self.master < 0:
-                        return
                     continue
-                data = os.read(self.master, 65536)
+                data = os.read(master, 65536)
             except OSError:
                 return
             if not data:
@@ -241,7 +244,7 @@ class PtyRun:
                 self.queries += asked
             for _ in range(asked):
                 if self.answer is not None:
-                    os.write(self.master, b"\x1b[" + self.answer.encode() + b"R")
+                    os.write(master, b"\x1b[" + self.answer.encode() + b"R")
 
     def text(self):
         with self.lock:
@@ -263,6 +266,8 @@ class PtyRun:
         return termios.tcgetattr(self.slave)
 
     def hang_up(self):
+        self.stopping.set()
+        self.reader.join()
         os.close(self.master)
         self.master = -1
 
@@ -270,6 +275,10 @@ class PtyRun:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        # The reader must be gone before its descriptor's number is freed
+        # for the next terminal.
+        self.stopping.set()
+        self.reader.join()
         for fd in (self.master, self.slave):
             if fd >= 0:
                 try:

@@ -14,6 +14,8 @@ import signal
 import sys
 import time
 
+# The helper module sits beside this file; no bytecode cache in the tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from tmux_terminal import ITERATIONS, RESULT, RESULT_TIMEOUT, Terminal  # noqa: E402

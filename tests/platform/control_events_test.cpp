@@ -3,12 +3,11 @@
 // and shutdown end it after the handlers, by the same signal.
 #include "platform/linux/control_events.h"
 
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>

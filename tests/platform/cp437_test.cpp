@@ -40,12 +40,11 @@ TEST(Cp437Test, BytesAreDrawnAsTheirGlyphs) {
     const char* utf8;
   };
   const GlyphCase cases[] = {
-      {0x00, " "},          {0x01, "\u263A"}, {0x07, "\u2022"}, {0x08, "\u25D8"},
-      {0x09, "\u25CB"},     {0x0A, "\u25D9"}, {0x0D, "\u266A"}, {0x1B, "\u2190"},
-      {0x1F, "\u25BC"},     {0x20, " "},      {'A', "A"},       {0x7E, "~"},
-      {0x7F, "\u2302"},     {0x80, "\u00C7"}, {0x9E, "\u20A7"}, {0xB0, "\u2591"},
-      {0xC4, "\u2500"},     {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xE6, "\u00B5"},
-      {0xFD, "\u00B2"},     {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+      {0x00, " "},      {0x01, "\u263A"}, {0x07, "\u2022"}, {0x08, "\u25D8"}, {0x09, "\u25CB"},
+      {0x0A, "\u25D9"}, {0x0D, "\u266A"}, {0x1B, "\u2190"}, {0x1F, "\u25BC"}, {0x20, " "},
+      {'A', "A"},       {0x7E, "~"},      {0x7F, "\u2302"}, {0x80, "\u00C7"}, {0x9E, "\u20A7"},
+      {0xB0, "\u2591"}, {0xC4, "\u2500"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xE6, "\u00B5"},
+      {0xFD, "\u00B2"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
   for (const GlyphCase& c : cases) {
     EXPECT_EQ(GlyphText(c.byte), c.utf8) << "byte 0x" << std::hex << int(c.byte);
@@ -98,14 +97,13 @@ TEST(AttributeTest, ConsoleColoursBecomeSgrColours) {
     const char* sgr;
   };
   const AttributeCase cases[] = {
-      {0x07, "0;37;40"},   // grey on black, the program's colours
-      {0x00, "0;30;40"},   {0x01, "0;34;40"},  // blue is SGR 4
-      {0x04, "0;31;40"},   // red is SGR 1
-      {0x02, "0;32;40"},   {0x03, "0;36;40"},  {0x05, "0;35;40"},
-      {0x06, "0;33;40"},   {0x0F, "0;97;40"},  // intensity: 90-97
-      {0x1F, "0;97;44"},   {0x70, "0;30;47"},  {0xF0, "0;30;107"},
-      {0x9C, "0;91;104"},  {0xC7, "0;37;101"},
-      {0x4007, "0;37;40"},  // bits above the colours do not reach the terminal
+      {0x07, "0;37;40"},                      // grey on black, the program's colours
+      {0x00, "0;30;40"},  {0x01, "0;34;40"},  // blue is SGR 4
+      {0x04, "0;31;40"},                      // red is SGR 1
+      {0x02, "0;32;40"},  {0x03, "0;36;40"},   {0x05, "0;35;40"},  {0x06, "0;33;40"},
+      {0x0F, "0;97;40"},  // intensity: 90-97
+      {0x1F, "0;97;44"},  {0x70, "0;30;47"},   {0xF0, "0;30;107"}, {0x9C, "0;91;104"},
+      {0xC7, "0;37;101"}, {0x4007, "0;37;40"},  // bits above the colours do not reach the terminal
   };
   for (const AttributeCase& c : cases) {
     char text[16];

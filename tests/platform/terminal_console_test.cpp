@@ -2,16 +2,17 @@
 // on the master side, a child process has the slave as its controlling
 // terminal and makes console calls. Seen from the terminal: the settings
 // the layer sets and puts back, the cursor report answered while keys are
-// typed, and the exact bytes of a drawing.
+// typed, a size event, a lone Esc, and the exact bytes of a drawing.
+#include "platform/linux/terminal_console.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,18 @@ void AwaitGo() {
   if (read(goFd, &go, 1) != 1) _exit(4);
 }
 
+// The next record that is not a key release; waits for it.
+INPUT_RECORD NextEvent(HANDLE input) {
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    if (!ReadConsoleInputA(input, &record, 1, &read)) _exit(5);
+    if (read == 1 && (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown)) {
+      return record;
+    }
+  }
+}
+
 [[noreturn]] void RunChild(const char* slaveName) {
   setsid();
   const int slave = open(slaveName, O_RDWR);
@@ -86,16 +99,21 @@ void AwaitGo() {
          std::to_string(info.dwCursorPosition.Y));
 
   std::string typed;
-  while (typed.size() < 3) {
-    INPUT_RECORD record{};
-    DWORD read = 0;
-    if (!ReadConsoleInputA(input, &record, 1, &read)) _exit(5);
-    if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
-      typed += record.Event.KeyEvent.uChar.AsciiChar;
-    }
-  }
+  while (typed.size() < 3) typed += NextEvent(input).Event.KeyEvent.uChar.AsciiChar;
   Report("keys " + typed);
   AwaitGo();
+
+  // What the signal thread does on SIGWINCH (a forked child has none).
+  NoteTerminalResized();
+  const INPUT_RECORD resize = NextEvent(input);
+  const COORD size = resize.Event.WindowBufferSizeEvent.dwSize;
+  Report(resize.EventType == WINDOW_BUFFER_SIZE_EVENT
+             ? "resized " + std::to_string(size.X) + "x" + std::to_string(size.Y)
+             : "no size event");
+  // A lone ESC ends a blocking read once nothing has followed it.
+  const KEY_EVENT_RECORD esc = NextEvent(input).Event.KeyEvent;
+  Report("key " + std::to_string(static_cast<unsigned char>(esc.uChar.AsciiChar)) + " scan " +
+         std::to_string(esc.wVirtualScanCode));
 
   // A tab among the cells is a glyph; the cursor goes back where it was.
   CHAR_INFO cells[3] = {};
@@ -204,7 +222,13 @@ TEST_F(TerminalConsoleTest, ReadsKeysRawDrawsCellsAndPutsTheTerminalBack) {
   WriteAll(master, "ab\x1b[5;7Rc");
   EXPECT_EQ(NextReport(), "size 40x10 cursor 6,4");
   EXPECT_EQ(NextReport(), "keys abc");
+
+  const winsize larger = {12, 50, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &larger), 0);
   Go();
+  EXPECT_EQ(NextReport(), "resized 50x12");
+  WriteAll(master, "\x1b");
+  EXPECT_EQ(NextReport(), "key 27 scan 1");
 
   // The drawing, then the restore at ExitProcess, as bytes.
   output.clear();
@@ -215,13 +239,15 @@ TEST_F(TerminalConsoleTest, ReadsKeysRawDrawsCellsAndPutsTheTerminalBack) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string restore = "\x1b[0m\x1b[?7h";
   ASSERT_TRUE(ReadUntil(master, output, restore)) << output.substr(1);
-  EXPECT_EQ(output,
-            "\x1b[?7l"                 // autowrap off at the first drawing
-            "\x1b[4;3H"                // row 3, column 2 from 0
-            "\x1b[0;97;44m"            // bright white on blue
-            "A\u25CB" "B"              // the tab as its glyph
-            "\x1b[0m\x1b[5;7H"         // own colours, cursor back on the console's
-            "\x1b[0m\x1b[?7h");        // the restore
+  // Up to the restore: a sanitizer may report on the terminal after it.
+  EXPECT_EQ(output.substr(0, output.find(restore) + restore.size()),
+            "\x1b[?7l"       // autowrap off at the first drawing
+            "\x1b[4;3H"      // row 3, column 2 from 0
+            "\x1b[0;97;44m"  // bright white on blue
+            "A\u25CB"
+            "B"                  // the tab as its glyph
+            "\x1b[0m\x1b[5;7H"   // own colours, cursor back on the console's
+            "\x1b[0m\x1b[?7h");  // the restore
   const termios after = Now();
   EXPECT_EQ(after.c_lflag, found.c_lflag);
   EXPECT_EQ(after.c_iflag, found.c_iflag);

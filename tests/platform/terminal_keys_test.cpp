@@ -45,8 +45,8 @@ std::vector<Key> DecodeChunks(const std::vector<std::string>& chunks, unsigned c
       }
       EXPECT_LE(decoding.consumed, held.size());
       if (decoding.hasKey) {
-        keys.push_back({decoding.key.character, decoding.key.scanCode,
-                        decoding.key.controlKeyState});
+        keys.push_back(
+            {decoding.key.character, decoding.key.scanCode, decoding.key.controlKeyState});
       }
       queue.erase(0, decoding.consumed);
     }
@@ -79,7 +79,9 @@ const std::vector<DecoderCase> kCases = {
     {"digit and its shifted symbol", "1!", {{'1', 0x02, 0}, {'!', 0x02, kShift}}},
     {"space", " ", {{' ', 0x39, 0}}},
     {"symbols", "/?~`", {{'/', 0x35, 0}, {'?', 0x35, kShift}, {'~', 0x29, kShift}, {'`', 0x29, 0}}},
-    {"quotes and bar", "'\"\\|", {{'\'', 0x28, 0}, {'"', 0x28, kShift}, {'\\', 0x2B, 0}, {'|', 0x2B, kShift}}},
+    {"quotes and bar",
+     "'\"\\|",
+     {{'\'', 0x28, 0}, {'"', 0x28, kShift}, {'\\', 0x2B, 0}, {'|', 0x2B, kShift}}},
     {"brackets", "[{", {{'[', 0x1A, 0}, {'{', 0x1A, kShift}}},
     // Control bytes.
     {"enter", "\r", {{13, 0x1C, 0}}},
@@ -107,25 +109,33 @@ const std::vector<DecoderCase> kCases = {
     {"alt+[ with nothing after", "\x1b[", {{'[', 0x1A, kAlt}}},
     {"alt+O with nothing after", "\x1bO", {{'O', 0x18, kAlt | kShift}}},
     // Cursor and editing keys.
-    {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D",
+    {"arrows",
+     "\x1b[A\x1b[B\x1b[C\x1b[D",
      {{0, 0x48, kEnhanced}, {0, 0x50, kEnhanced}, {0, 0x4D, kEnhanced}, {0, 0x4B, kEnhanced}}},
     {"application arrows", "\x1bOA\x1bOD", {{0, 0x48, kEnhanced}, {0, 0x4B, kEnhanced}}},
-    {"home and end by letter", "\x1b[H\x1b[F\x1bOH\x1bOF",
+    {"home and end by letter",
+     "\x1b[H\x1b[F\x1bOH\x1bOF",
      {{0, 0x47, kEnhanced}, {0, 0x4F, kEnhanced}, {0, 0x47, kEnhanced}, {0, 0x4F, kEnhanced}}},
-    {"home and end by number", "\x1b[1~\x1b[7~\x1b[4~\x1b[8~",
+    {"home and end by number",
+     "\x1b[1~\x1b[7~\x1b[4~\x1b[8~",
      {{0, 0x47, kEnhanced}, {0, 0x47, kEnhanced}, {0, 0x4F, kEnhanced}, {0, 0x4F, kEnhanced}}},
-    {"insert delete pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+    {"insert delete pgup pgdn",
+     "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
      {{0, 0x52, kEnhanced}, {0, 0x53, kEnhanced}, {0, 0x49, kEnhanced}, {0, 0x51, kEnhanced}}},
     {"keypad 5", "\x1b[E", {{0, 0x4C, 0}}},
     {"shift+tab", "\x1b[Z", {{9, 0x0F, kShift}}},
     // Function keys.
-    {"f1-f4 by ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS",
+    {"f1-f4 by ss3",
+     "\x1bOP\x1bOQ\x1bOR\x1bOS",
      {{0, 0x3B, 0}, {0, 0x3C, 0}, {0, 0x3D, 0}, {0, 0x3E, 0}}},
-    {"f1-f4 by number", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
+    {"f1-f4 by number",
+     "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
      {{0, 0x3B, 0}, {0, 0x3C, 0}, {0, 0x3D, 0}, {0, 0x3E, 0}}},
-    {"f5-f8", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~",
+    {"f5-f8",
+     "\x1b[15~\x1b[17~\x1b[18~\x1b[19~",
      {{0, 0x3F, 0}, {0, 0x40, 0}, {0, 0x41, 0}, {0, 0x42, 0}}},
-    {"f9-f12", "\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+    {"f9-f12",
+     "\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
      {{0, 0x43, 0}, {0, 0x44, 0}, {0, 0x57, 0}, {0, 0x58, 0}}},
     // Modifiers: 1 + (Shift 1 | Alt 2 | Ctrl 4); Meta (8) has no flag.
     {"ctrl+up", "\x1b[1;5A", {{0, 0x48, kEnhanced | kCtrl}}},
@@ -156,14 +166,19 @@ const std::vector<DecoderCase> kCases = {
     {"sequence broken by a control byte", "\x1b[1\r", {{13, 0x1C, 0}}},
     {"sequence broken by esc", "\x1b[1\x1b[A", {{0, 0x48, kEnhanced}}},
     {"sequence broken off at the end", "\x1b[1;5", {}},
-    {"byte that leads nothing", "\xff" "a", {{'a', 0x1E, 0}}},
+    {"byte that leads nothing",
+     "\xff"
+     "a",
+     {{'a', 0x1E, 0}}},
     {"continuation byte alone", "\x80", {}},
     {"overlong form", "\xc0\xaf", {}},
     {"surrogate", "\xed\xa0\x80", {}},
     {"character broken by ascii", "\xc3(", {{'(', 0x0A, kShift}}},
     {"character broken off at the end", "\xe2\x82", {}},
     // A mixed stream.
-    {"mixed", "ab\x1b[Ac\r", {{'a', 0x1E, 0}, {'b', 0x30, 0}, {0, 0x48, kEnhanced}, {'c', 0x2E, 0}, {13, 0x1C, 0}}},
+    {"mixed",
+     "ab\x1b[Ac\r",
+     {{'a', 0x1E, 0}, {'b', 0x30, 0}, {0, 0x48, kEnhanced}, {'c', 0x2E, 0}, {13, 0x1C, 0}}},
 };
 
 class DecoderTableTest : public ::testing::TestWithParam<DecoderCase> {};
@@ -200,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Families, DecoderTableTest, ::testing::ValuesIn(kCases)
                          });
 
 TEST(DecoderTest, WaitsForTheRestOfAKeyUntilToldNothingMoreComes) {
-  const std::vector<std::string> prefixes = {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\xe2\x96",
-                                             "\xf0\x9f\x98", "\x1b\xc3"};
+  const std::vector<std::string> prefixes = {"\x1b",     "\x1b[",        "\x1b[1;5", "\x1bO",
+                                             "\xe2\x96", "\xf0\x9f\x98", "\x1b\xc3"};
   for (const std::string& prefix : prefixes) {
     const std::vector<unsigned char> bytes(prefix.begin(), prefix.end());
     EXPECT_EQ(DecodeTerminalKey(bytes.data(), bytes.size(), false, 0x7F).consumed, 0u)
@@ -232,9 +247,9 @@ TEST(DecoderTest, KeysCarryTheirVirtualKeyCodes) {
     WORD virtualKey;
   };
   const VirtualKeyCase cases[] = {
-      {"a", 'A'},        {"7", '7'},         {";", 0xBA},      {"\x7f", 0x08},
-      {"\r", 0x0D},      {"\x1b", 0x1B},     {"\x1b[A", 0x26}, {"\x1b[6~", 0x22},
-      {"\x1bOP", 0x70},  {"\x1b[24~", 0x7B}, {"\x1b[2~", 0x2D}, {"\xc3\xa9", 0},
+      {"a", 'A'},       {"7", '7'},         {";", 0xBA},       {"\x7f", 0x08},
+      {"\r", 0x0D},     {"\x1b", 0x1B},     {"\x1b[A", 0x26},  {"\x1b[6~", 0x22},
+      {"\x1bOP", 0x70}, {"\x1b[24~", 0x7B}, {"\x1b[2~", 0x2D}, {"\xc3\xa9", 0},
   };
   for (const VirtualKeyCase& c : cases) {
     const std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
@@ -282,7 +297,7 @@ TEST(CursorReportTest, FindsTheFirstCompleteReport) {
       {"\x1b[1;2;3R", false, 0, 0, 0, 0},
       {"\x1b[5R", false, 0, 0, 0, 0},
       {"\x1b[0;5R", false, 0, 0, 0, 0},
-      {"\x1b[3;00R\x1b[3;4R", true, 8, 6, 3, 4},
+      {"\x1b[3;00R\x1b[3;4R", true, 7, 6, 3, 4},
       {"12;40R", false, 0, 0, 0, 0},
   };
   for (const ReportCase& c : cases) {

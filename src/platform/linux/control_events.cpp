@@ -38,7 +38,7 @@ sigset_t ConsoleSignals() {
 [[noreturn]] void EndProcessBySignal(int signal) {
   HoldTerminal();
   RestoreTerminal();
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);

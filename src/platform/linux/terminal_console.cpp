@@ -27,8 +27,8 @@ namespace {
 
 // A new console's input mode: processed, line and echo input, mouse, insert
 // and quick edit (with the extended flag that quick edit needs).
-constexpr DWORD kDefaultInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
-                                    ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE |
+constexpr DWORD kDefaultInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                    ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE |
                                     ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS;
 // The flags SetConsoleMode accepts: the eight above and virtual-terminal
 // input (0x200) for input; processed, wrap, virtual-terminal processing,
@@ -102,13 +102,13 @@ void InstallRestoreHooks() {
     sigaltstack(&stack, nullptr);
   }
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    struct sigaction old{};
+    struct sigaction old {};
     // A handler someone else installed (a sanitizer, a debugger) stays.
     if (sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
         old.sa_handler != SIG_DFL) {
       continue;
     }
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = RestoreAndRaise;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
@@ -137,8 +137,8 @@ void ApplyInputMode() {
 // own that stands for the controlling terminal, so a descriptor on it
 // matches the real device by the session both belong to.
 bool SameTerminal(int a, int b) {
-  struct stat first{};
-  struct stat second{};
+  struct stat first {};
+  struct stat second {};
   if (fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
       S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev) {
     return true;

@@ -56,7 +56,7 @@ constexpr WORD VK_OEM_7 = 0xDE;  // ' "
 
 constexpr unsigned char kEsc = 0x1B;
 
-// ---- Printable ASCII: the US keyboard, one row per key.
+// ---- Printable ASCII: the US keyboard, an entry per key.
 
 struct UsKey {
   char plain;    // the character without Shift
@@ -66,30 +66,22 @@ struct UsKey {
 };
 
 constexpr UsKey kUsKeys[] = {
-    {'1', '!', 0x02, '1'},           {'2', '@', 0x03, '2'},
-    {'3', '#', 0x04, '3'},           {'4', '$', 0x05, '4'},
-    {'5', '%', 0x06, '5'},           {'6', '^', 0x07, '6'},
-    {'7', '&', 0x08, '7'},           {'8', '*', 0x09, '8'},
-    {'9', '(', 0x0A, '9'},           {'0', ')', 0x0B, '0'},
-    {'-', '_', 0x0C, VK_OEM_MINUS},  {'=', '+', 0x0D, VK_OEM_PLUS},
-    {'q', 'Q', 0x10, 'Q'},           {'w', 'W', 0x11, 'W'},
-    {'e', 'E', 0x12, 'E'},           {'r', 'R', 0x13, 'R'},
-    {'t', 'T', 0x14, 'T'},           {'y', 'Y', 0x15, 'Y'},
-    {'u', 'U', 0x16, 'U'},           {'i', 'I', 0x17, 'I'},
-    {'o', 'O', 0x18, 'O'},           {'p', 'P', 0x19, 'P'},
-    {'[', '{', 0x1A, VK_OEM_4},      {']', '}', 0x1B, VK_OEM_6},
-    {'a', 'A', 0x1E, 'A'},           {'s', 'S', 0x1F, 'S'},
-    {'d', 'D', 0x20, 'D'},           {'f', 'F', 0x21, 'F'},
-    {'g', 'G', 0x22, 'G'},           {'h', 'H', 0x23, 'H'},
-    {'j', 'J', 0x24, 'J'},           {'k', 'K', 0x25, 'K'},
-    {'l', 'L', 0x26, 'L'},           {';', ':', 0x27, VK_OEM_1},
-    {'\'', '"', 0x28, VK_OEM_7},     {'`', '~', 0x29, VK_OEM_3},
-    {'\\', '|', 0x2B, VK_OEM_5},     {'z', 'Z', 0x2C, 'Z'},
-    {'x', 'X', 0x2D, 'X'},           {'c', 'C', 0x2E, 'C'},
-    {'v', 'V', 0x2F, 'V'},           {'b', 'B', 0x30, 'B'},
-    {'n', 'N', 0x31, 'N'},           {'m', 'M', 0x32, 'M'},
-    {',', '<', 0x33, VK_OEM_COMMA},  {'.', '>', 0x34, VK_OEM_PERIOD},
-    {'/', '?', 0x35, VK_OEM_2},      {' ', ' ', 0x39, VK_SPACE},
+    {'1', '!', 0x02, '1'},           {'2', '@', 0x03, '2'},          {'3', '#', 0x04, '3'},
+    {'4', '$', 0x05, '4'},           {'5', '%', 0x06, '5'},          {'6', '^', 0x07, '6'},
+    {'7', '&', 0x08, '7'},           {'8', '*', 0x09, '8'},          {'9', '(', 0x0A, '9'},
+    {'0', ')', 0x0B, '0'},           {'-', '_', 0x0C, VK_OEM_MINUS}, {'=', '+', 0x0D, VK_OEM_PLUS},
+    {'q', 'Q', 0x10, 'Q'},           {'w', 'W', 0x11, 'W'},          {'e', 'E', 0x12, 'E'},
+    {'r', 'R', 0x13, 'R'},           {'t', 'T', 0x14, 'T'},          {'y', 'Y', 0x15, 'Y'},
+    {'u', 'U', 0x16, 'U'},           {'i', 'I', 0x17, 'I'},          {'o', 'O', 0x18, 'O'},
+    {'p', 'P', 0x19, 'P'},           {'[', '{', 0x1A, VK_OEM_4},     {']', '}', 0x1B, VK_OEM_6},
+    {'a', 'A', 0x1E, 'A'},           {'s', 'S', 0x1F, 'S'},          {'d', 'D', 0x20, 'D'},
+    {'f', 'F', 0x21, 'F'},           {'g', 'G', 0x22, 'G'},          {'h', 'H', 0x23, 'H'},
+    {'j', 'J', 0x24, 'J'},           {'k', 'K', 0x25, 'K'},          {'l', 'L', 0x26, 'L'},
+    {';', ':', 0x27, VK_OEM_1},      {'\'', '"', 0x28, VK_OEM_7},    {'`', '~', 0x29, VK_OEM_3},
+    {'\\', '|', 0x2B, VK_OEM_5},     {'z', 'Z', 0x2C, 'Z'},          {'x', 'X', 0x2D, 'X'},
+    {'c', 'C', 0x2E, 'C'},           {'v', 'V', 0x2F, 'V'},          {'b', 'B', 0x30, 'B'},
+    {'n', 'N', 0x31, 'N'},           {'m', 'M', 0x32, 'M'},          {',', '<', 0x33, VK_OEM_COMMA},
+    {'.', '>', 0x34, VK_OEM_PERIOD}, {'/', '?', 0x35, VK_OEM_2},     {' ', ' ', 0x39, VK_SPACE},
 };
 
 // ---- Control bytes 0x00-0x1F: Ctrl with the key that types them. Tab,
@@ -105,37 +97,37 @@ constexpr DWORD kCtrl = LEFT_CTRL_PRESSED;
 constexpr DWORD kCtrlShift = LEFT_CTRL_PRESSED | SHIFT_PRESSED;
 
 constexpr ControlKey kControlKeys[32] = {
-    {0x39, VK_SPACE, kCtrl},       // 0x00 Ctrl+Space
-    {0x1E, 'A', kCtrl},            // 0x01
-    {0x30, 'B', kCtrl},            // 0x02
-    {0x2E, 'C', kCtrl},            // 0x03 Ctrl+C, with processed input off
-    {0x20, 'D', kCtrl},            // 0x04
-    {0x12, 'E', kCtrl},            // 0x05
-    {0x21, 'F', kCtrl},            // 0x06
-    {0x22, 'G', kCtrl},            // 0x07
-    {0x23, 'H', kCtrl},            // 0x08 Ctrl+H (or Backspace, see BackspaceKey)
-    {0x0F, VK_TAB, 0},             // 0x09 Tab
-    {0x24, 'J', kCtrl},            // 0x0A
-    {0x25, 'K', kCtrl},            // 0x0B
-    {0x26, 'L', kCtrl},            // 0x0C
-    {0x1C, VK_RETURN, 0},          // 0x0D Enter
-    {0x31, 'N', kCtrl},            // 0x0E
-    {0x18, 'O', kCtrl},            // 0x0F
-    {0x19, 'P', kCtrl},            // 0x10
-    {0x10, 'Q', kCtrl},            // 0x11
-    {0x13, 'R', kCtrl},            // 0x12
-    {0x1F, 'S', kCtrl},            // 0x13
-    {0x14, 'T', kCtrl},            // 0x14
-    {0x16, 'U', kCtrl},            // 0x15
-    {0x2F, 'V', kCtrl},            // 0x16
-    {0x11, 'W', kCtrl},            // 0x17
-    {0x2D, 'X', kCtrl},            // 0x18
-    {0x15, 'Y', kCtrl},            // 0x19
-    {0x2C, 'Z', kCtrl},            // 0x1A
-    {0x01, VK_ESCAPE, 0},          // 0x1B Esc
-    {0x2B, VK_OEM_5, kCtrl},       // 0x1C Ctrl+Backslash
-    {0x1B, VK_OEM_6, kCtrl},       // 0x1D Ctrl+]
-    {0x07, '6', kCtrlShift},       // 0x1E Ctrl+^
+    {0x39, VK_SPACE, kCtrl},           // 0x00 Ctrl+Space
+    {0x1E, 'A', kCtrl},                // 0x01
+    {0x30, 'B', kCtrl},                // 0x02
+    {0x2E, 'C', kCtrl},                // 0x03 Ctrl+C, with processed input off
+    {0x20, 'D', kCtrl},                // 0x04
+    {0x12, 'E', kCtrl},                // 0x05
+    {0x21, 'F', kCtrl},                // 0x06
+    {0x22, 'G', kCtrl},                // 0x07
+    {0x23, 'H', kCtrl},                // 0x08 Ctrl+H (or Backspace, see ByteKey)
+    {0x0F, VK_TAB, 0},                 // 0x09 Tab
+    {0x24, 'J', kCtrl},                // 0x0A
+    {0x25, 'K', kCtrl},                // 0x0B
+    {0x26, 'L', kCtrl},                // 0x0C
+    {0x1C, VK_RETURN, 0},              // 0x0D Enter
+    {0x31, 'N', kCtrl},                // 0x0E
+    {0x18, 'O', kCtrl},                // 0x0F
+    {0x19, 'P', kCtrl},                // 0x10
+    {0x10, 'Q', kCtrl},                // 0x11
+    {0x13, 'R', kCtrl},                // 0x12
+    {0x1F, 'S', kCtrl},                // 0x13
+    {0x14, 'T', kCtrl},                // 0x14
+    {0x16, 'U', kCtrl},                // 0x15
+    {0x2F, 'V', kCtrl},                // 0x16
+    {0x11, 'W', kCtrl},                // 0x17
+    {0x2D, 'X', kCtrl},                // 0x18
+    {0x15, 'Y', kCtrl},                // 0x19
+    {0x2C, 'Z', kCtrl},                // 0x1A
+    {0x01, VK_ESCAPE, 0},              // 0x1B Esc
+    {0x2B, VK_OEM_5, kCtrl},           // 0x1C Ctrl+Backslash
+    {0x1B, VK_OEM_6, kCtrl},           // 0x1D Ctrl+]
+    {0x07, '6', kCtrlShift},           // 0x1E Ctrl+^
     {0x0C, VK_OEM_MINUS, kCtrlShift},  // 0x1F Ctrl+_
 };
 

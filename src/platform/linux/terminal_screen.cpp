@@ -209,7 +209,8 @@ BOOL TerminalWriteOutput(const HandleEntry& entry, const CHAR_INFO* buffer, COOR
     const std::size_t row = static_cast<std::size_t>(bufferCoord.Y + (y - wanted.Top)) *
                             static_cast<std::size_t>(bufferSize.X);
     for (int x = left; x <= right; ++x) {
-      const CHAR_INFO& cell = buffer[row + static_cast<std::size_t>(bufferCoord.X + (x - wanted.Left))];
+      const CHAR_INFO& cell =
+          buffer[row + static_cast<std::size_t>(bufferCoord.X + (x - wanted.Left))];
       if (cell.Attributes != drawn) {
         PutAttribute(cell.Attributes);
         drawn = cell.Attributes;

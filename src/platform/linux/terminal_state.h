@@ -17,21 +17,21 @@ constexpr std::size_t kInputRecords = 256;
 
 struct TerminalState {
   // Taking the terminal.
-  int fd;              // the layer's own descriptor on the terminal, -1 before it is taken
-  bool inputTaken;     // termios changed from `found`
-  termios found;       // as found, put back at the end
+  int fd;               // the layer's own descriptor on the terminal, -1 before it is taken
+  bool inputTaken;      // termios changed from `found`
+  termios found;        // as found, put back at the end
   unsigned char erase;  // VERASE as found: the byte Backspace sends
-  DWORD inputMode;     // console input mode; only ENABLE_PROCESSED_INPUT reaches termios
-  DWORD outputMode;    // console output mode, kept and reported
+  DWORD inputMode;      // console input mode; only ENABLE_PROCESSED_INPUT reaches termios
+  DWORD outputMode;     // console output mode, kept and reported
   bool hooksInstalled;  // at-exit and fault handlers registered
 
   // The screen.
-  int screenFd;        // descriptor on which autowrap went off, -1 before the first drawing
-  bool screenTaken;    // autowrap is off on screenFd
-  bool cursorKnown;    // the start position has been learnt
-  COORD cursor;        // the console's cursor, from (0, 0); kept inside the screen
+  int screenFd;      // descriptor on which autowrap went off, -1 before the first drawing
+  bool screenTaken;  // autowrap is off on screenFd
+  bool cursorKnown;  // the start position has been learnt
+  COORD cursor;      // the console's cursor, from (0, 0); kept inside the screen
   CONSOLE_CURSOR_INFO cursorInfo;  // as last set; 25 and visible before
-  bool shapeChanged;   // a cursor shape was sent
+  bool shapeChanged;               // a cursor shape was sent
 
   // Input: bytes in arrival order, then records in decoding order.
   unsigned char bytes[kInputBytes];
