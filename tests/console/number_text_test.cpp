@@ -8,36 +8,9 @@
 #include <string>
 
 #include "clock/fpu.h"
+#include "support/extended.h"
 
 namespace {
-
-// An 80-bit value from its fields: the 64-bit significand with its explicit
-// leading bit, and the 16-bit sign and exponent (bias 16383).
-long double Extended(std::uint64_t significand, std::uint16_t signExponent) {
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &signExponent, 2);
-  long double value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-
-struct Fields {
-  std::uint64_t significand;
-  std::uint16_t signExponent;
-  bool operator==(const Fields&) const = default;
-};
-
-Fields FieldsOf(long double value) {
-  Fields fields;
-  std::memcpy(&fields.significand, &value, 8);
-  std::memcpy(&fields.signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
-  return fields;
-}
-
-void PrintTo(const Fields& fields, std::ostream* os) {
-  *os << std::hex << "{0x" << fields.significand << ", 0x" << fields.signExponent << "}";
-}
 
 std::string Format(long double value, int digits) {
   char text[32];
