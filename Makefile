@@ -4,7 +4,8 @@
 BUILD := build
 JOBS := $(shell nproc)
 
-.PHONY: run build test deps unit e2e bench clean windows wine-test package
+.PHONY: run build test deps unit e2e bench clean windows wine-test package \
+  reliability sanitize fuzz-build fuzz-smoke fuzz
 
 run: build
 	./$(BUILD)/sievebench
@@ -16,7 +17,7 @@ build:
 deps:
 	bash tools/deps.sh
 
-test: deps build unit e2e package wine-test
+test: deps build unit e2e package wine-test reliability
 
 unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE e2e
@@ -47,5 +48,37 @@ wine-test: windows
 package: build windows
 	bash tools/package.sh $(BUILD)
 
+# Reliability: everything built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan), its unit tests and its runs in odd
+# terminals (not the fault signal, which the sanitizer takes over, nor
+# valgrind); then a short run of every fuzz target (build-fuzz, clang).
+# `make fuzz` runs them for FUZZ_SECONDS each.
+SMOKE_FUZZ_SECONDS := 30
+FUZZ_SECONDS := 600
+FUZZ_RUN_SECONDS ?= $(SMOKE_FUZZ_SECONDS)
+
+reliability: sanitize fuzz-smoke
+
+sanitize: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIEVEBENCH_SANITIZE=ON \
+	  -DSIEVEBENCH_BENCH=OFF >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE e2e
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L reliability -LE 'fault|valgrind'
+
+fuzz-build: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSIEVEBENCH_FUZZ=ON -DSIEVEBENCH_TESTS=OFF -DSIEVEBENCH_BENCH=OFF \
+	  -DSIEVEBENCH_FUZZ_SECONDS=$(FUZZ_RUN_SECONDS) >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+
+fuzz-smoke:
+	$(MAKE) fuzz-build FUZZ_RUN_SECONDS=$(SMOKE_FUZZ_SECONDS)
+	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS) -L fuzz
+
+fuzz:
+	$(MAKE) fuzz-build FUZZ_RUN_SECONDS=$(FUZZ_SECONDS)
+	ctest --test-dir build-fuzz --output-on-failure -V -j $(JOBS) -L fuzz
+
 clean:
-	rm -rf $(BUILD) build-win32 build-win64 build-wine dist
+	rm -rf $(BUILD) build-win32 build-win64 build-wine build-asan build-fuzz dist

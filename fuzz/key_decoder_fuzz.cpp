@@ -94,8 +94,7 @@ KeyDecoding DecodeFront(const std::vector<unsigned char>& queue, std::size_t sta
 }
 
 // Takes keys from the front of the queue while they can be decided.
-void TakeKeys(std::vector<unsigned char>& queue, bool complete, unsigned char erase,
-              Decoded& out) {
+void TakeKeys(std::vector<unsigned char>& queue, bool complete, unsigned char erase, Decoded& out) {
   std::size_t start = 0;
   while (start < queue.size()) {
     const KeyDecoding decoding = DecodeFront(queue, start, complete, erase);

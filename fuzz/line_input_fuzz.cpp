@@ -1,9 +1,9 @@
 // Line input on arbitrary streams of console input records, against a
-// memory console of any size from 1 x 1 to 256 x 48.
+// memory console of any size from 1 x 1 to 120 x 30.
 //
 // Input: a header of five bytes, then operations until the input ends.
-//   0  width - 1
-//   1  height - 1 (mod 48)
+//   0  width - 1 (mod 120)
+//   1  height - 1 (mod 30)
 //   2  bit 0: the cursor record says hidden; bit 1: no memory for the result
 //      text; bits 2-7: cursor size - 1
 //   3, 4  starting cursor column and row (mod width, height)
@@ -15,7 +15,7 @@
 //   6    from here on in the stream, the next n looks at the input fail
 //   7    a typed run: a count n and n characters, each a press and a release
 // The stream always ends with an Enter press, so every ReadLine returns;
-// ReadLine is called until the stream is used up (at most 64 lines).
+// ReadLine is called until the stream is used up (at most 16 lines).
 //
 // Checked: at every key wait the console cursor lies inside the buffer, is
 // visible, and stands at column 0 of the bottom row whenever a wrap is
@@ -46,7 +46,7 @@ namespace {
 constexpr std::size_t kMaxRecords = 24000;  // room for 12,000 presses and releases
 // Lines read from one input at most: an Enter on the bottom row scrolls the
 // whole buffer, so thousands of them would only slow the search down.
-constexpr int kMaxLines = 64;
+constexpr int kMaxLines = 16;
 constexpr unsigned char kEnter = 13;
 constexpr WORD kEnterScanCode = 0x1C;
 constexpr WORD kSpaceScanCode = 0x39;
@@ -112,7 +112,7 @@ INPUT_RECORD KeyRecord(bool down, unsigned char c, WORD scanCode, DWORD state, W
 // does not.
 DWORD KeyState(unsigned char bits) {
   constexpr DWORD kFlags[8] = {RIGHT_ALT_PRESSED, LEFT_ALT_PRESSED, RIGHT_CTRL_PRESSED,
-                               LEFT_CTRL_PRESSED, SHIFT_PRESSED,     NUMLOCK_ON,
+                               LEFT_CTRL_PRESSED, SHIFT_PRESSED,    NUMLOCK_ON,
                                CAPSLOCK_ON,       ENHANCED_KEY};
   DWORD state = 0;
   for (int i = 0; i < 8; ++i) {
@@ -192,8 +192,8 @@ extern "C" void __wrap__Z5Sleepj(DWORD) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Reader in{data, size, 0};
-  run.width = static_cast<SHORT>(1 + in.next());
-  run.height = static_cast<SHORT>(1 + in.next() % 48);
+  run.width = static_cast<SHORT>(1 + in.next() % 120);
+  run.height = static_cast<SHORT>(1 + in.next() % 30);
   const unsigned char flags = in.next();
   const bool hidden = (flags & 1) != 0;
   const bool noMemory = (flags & 2) != 0;

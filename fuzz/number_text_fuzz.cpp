@@ -27,8 +27,8 @@ namespace {
 constexpr std::size_t kTextBuffer = 32;  // what FormatNumber's callers provide
 constexpr unsigned char kUntouched = 0xA5;
 
-[[noreturn]] void Fail(const char* what, const unsigned char* bits, int digits,
-                       const char* text, std::size_t length) {
+[[noreturn]] void Fail(const char* what, const unsigned char* bits, int digits, const char* text,
+                       std::size_t length) {
   std::fprintf(stderr, "FormatNumber: %s\n  bits (exponent word first): %02x%02x ", what, bits[9],
                bits[8]);
   for (int i = 7; i >= 0; --i) std::fprintf(stderr, "%02x", bits[i]);
@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (text[length - 1] != ' ') Fail("no closing blank", bits, digits, text, length);
 
   const std::string shown(text, length);
-  const bool zeroLike = exponentField == 0 ||
-                        (exponentField == 0x7FFF && (significand >> 48) != 0x8000);
+  const bool zeroLike =
+      exponentField == 0 || (exponentField == 0x7FFF && (significand >> 48) != 0x8000);
   if (zeroLike) {
     if (shown != " 0 ") Fail("zero, denormal or NaN not \" 0 \"", bits, digits, text, length);
   } else if (exponentField == 0x7FFF) {

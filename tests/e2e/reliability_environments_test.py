@@ -9,11 +9,13 @@ goes away, and a paste longer than the line.
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
-from reliability_support import (PASSES_TIMEOUT_S, CaseFailed, Pane, PtyRun, check, run_case,
-                                 signal_name, wait_until_idle)
+sys.dont_write_bytecode = True  # no cache beside the sources
+from reliability_support import (PASSES_TIMEOUT_S, SHORT_TIMEOUT_S, CaseFailed, Pane, PtyRun,
+                                 check, run_case, signal_name, wait_until_idle)
 
 RESULT_LINE_START = " 5133 primes in "
 
@@ -42,10 +44,10 @@ def no_terminal(program):
 def both_outputs_redirected(program):
     """stdout and stderr to files while the terminal is there: nothing is
     shown, nothing reaches the files, and the wait still reads the terminal."""
-    pane = Pane()
+    pane = Pane(program)
     try:
         d = pane.dir
-        pid = pane.start(program, f">{d}/out 2>{d}/err")
+        pid = pane.start(f">{d}/out 2>{d}/err")
         wait_until_idle(pid, PASSES_TIMEOUT_S)
         time.sleep(0.5)
         check(pane.status() is None, "the run ended without waiting for a line")
@@ -64,9 +66,9 @@ def both_outputs_redirected(program):
 
 
 def closed_stream(program, redirection):
-    pane = Pane()
+    pane = Pane(program)
     try:
-        pane.start(program, redirection)
+        pane.start(redirection)
         pane.wait_for_text(RESULT_LINE_START)
         check(" 50000 iterations" in pane.screen(), "first line missing")
         pane.type_text("xy")
@@ -93,9 +95,9 @@ def resized_while_running(program):
     """The window shrinks during the passes and again while a line is typed
     past its right edge: the results show, typing goes on at the new size,
     Enter ends the run as usual."""
-    pane = Pane(80, 24)
+    pane = Pane(program, 80, 24)
     try:
-        pane.start(program)
+        pane.start()
         pane.wait_for_text(" 50000 iterations")
         pane.resize(50, 15)
         pane.wait_for_text(RESULT_LINE_START)
@@ -118,9 +120,9 @@ def resized_while_running(program):
 def long_paste(program):
     """12,000 characters pasted into the wait, then Enter: the first 10,000
     are echoed and kept, the rest ignored, and the run ends as usual."""
-    pane = Pane(80, 24)
+    pane = Pane(program, 80, 24)
     try:
-        pane.start(program)
+        pane.start()
         pane.wait_for_text(RESULT_LINE_START)
         pasted = "".join(chr(ord("a") + (i * 7 + i // 26) % 26) for i in range(12000))
         pane.paste(pasted)
@@ -145,7 +147,6 @@ def long_paste(program):
 def pty_run_to_end(program, answer):
     run = PtyRun([program], answer=answer)
     try:
-        started = time.monotonic()
         run.wait_for_output(b"primes in")
         check(b"iterations" in run.text(), "first line missing")
         check(run.queries == 1, f"{run.queries} cursor-position queries")
@@ -154,9 +155,9 @@ def pty_run_to_end(program, answer):
         code = run.wait()
         check(code == 0, f"exit code {code}")
         check(run.settings() == run.found, "terminal settings not put back")
-        tail = run.text()[-64:]
-        check(b"\x1b[?7h" in tail, "autowrap not put back on")
-        return time.monotonic() - started
+        # Autowrap goes off at the first drawing and only the restore turns
+        # it on again.
+        run.wait_for_output(b"\x1b[?7h", SHORT_TIMEOUT_S)
     finally:
         run.close()
 

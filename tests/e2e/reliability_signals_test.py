@@ -9,8 +9,10 @@ happens, the terminal is left as it was found.
 
 import os
 import signal
+import sys
 import time
 
+sys.dont_write_bytecode = True  # no cache beside the sources
 from reliability_support import Pane, check, run_case, signal_name
 
 FIRST_LINE = " 50000 iterations"
@@ -28,9 +30,9 @@ OUTCOMES = {
 
 
 def signal_case(program, sig, during_passes):
-    pane = Pane()
+    pane = Pane(program)
     try:
-        pid = pane.start(program)
+        pid = pane.start()
         if during_passes:
             pane.wait_for_text(FIRST_LINE)
             check(RESULT_LINE_START not in pane.screen(),

@@ -1,6 +1,7 @@
 """Shared pieces of the reliability tests: the program in a tmux pane of a
 server of its own, or on a pseudo-terminal of the test's own whose far end
-the test plays, and a small runner for named cases.
+the test plays (to answer the cursor-position query wrongly or not at all,
+and to hang up), and a small runner for named cases.
 
 Every case gets the program's path as argv[1] and a case name as argv[2].
 """
@@ -14,10 +15,15 @@ import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import termios
 import threading
 import time
+
+# The helper modules sit beside this file; no bytecode cache in the tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from tmux_terminal import Terminal  # noqa: E402
 
 # Generous bounds for waiting on things that do happen: the 50,000 passes
 # take a few seconds on a quiet machine and several times that on a busy
@@ -46,14 +52,6 @@ def wait_until(predicate, timeout_s, what):
         time.sleep(0.05)
 
 
-def process_alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().split(") ")[1][0] != "Z"
-    except (FileNotFoundError, ProcessLookupError, IndexError):
-        return False
-
-
 def cpu_ticks(pid):
     """User plus system time of pid, in clock ticks; None once it is gone."""
     try:
@@ -74,7 +72,7 @@ def wait_until_idle(pid, timeout_s):
         time.sleep(0.25)
         now = cpu_ticks(pid)
         check(now is not None, "the program ended instead of waiting for a line")
-        # A tick or two a second is the polling itself.
+        # Up to two ticks (20 ms) a quarter second is the polling itself.
         if now - last > 2:
             still_since = time.monotonic()
         elif time.monotonic() - still_since >= 1.0:
@@ -87,80 +85,56 @@ def wait_until_idle(pid, timeout_s):
 
 
 class Pane:
-    """A tmux server on a socket of its own with one pane running bash. The
-    program is run by a script that records the terminal settings before and
-    after, the program's pid and its exit status, and then prints AFTER."""
+    """The shared tmux terminal (tmux_terminal.Terminal) with the program run
+    by a script that records the terminal settings before and after, the
+    program's pid and its exit status, and then prints AFTER."""
 
-    def __init__(self, width=80, height=24):
-        self.dir = tempfile.mkdtemp(prefix="sievebench-reliability-")
-        self.socket = os.path.join(self.dir, "tmux.sock")
-        conf = os.path.join(self.dir, "tmux.conf")
-        with open(conf, "w") as out:
-            out.write("set -g history-limit 10000\nset -g status off\n")
-        env = dict(os.environ, HOME=self.dir)
-        env.pop("TMUX", None)
-        self.env = env
-        self.tmux("-f", conf, "new-session", "-d", "-x", str(width), "-y", str(height),
-                  "-s", "t", "bash --norc --noprofile")
-        try:
-            self.tmux("set-option", "-g", "window-size", "manual")
-            wait_until(lambda: self.screen().strip(), SHORT_TIMEOUT_S, "the shell prompt")
-        except CaseFailed:
-            self.close()
-            raise
-
-    def tmux(self, *args):
-        result = subprocess.run(["tmux", "-S", self.socket, *args], env=self.env,
-                                capture_output=True, text=True)
-        if result.returncode != 0:
-            raise CaseFailed(f"tmux {' '.join(args)}: {result.stderr.strip()}")
-        return result.stdout
+    def __init__(self, program, width=80, height=24, name="reliability"):
+        self.terminal = Terminal(name, program, width, height)
+        self.dir = self.terminal.dir
 
     def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        self.terminal.close()
 
     def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "t")
+        return "\n".join(self.terminal.rows())
 
     def history(self):
         """Every row, the scrolled-off ones first."""
-        return self.tmux("capture-pane", "-p", "-S", "-", "-t", "t")
-
-    def row_with_attributes(self, row):
-        return self.tmux("capture-pane", "-e", "-p", "-S", str(row), "-E", str(row), "-t", "t")
+        return "\n".join(self.terminal.rows(start="-"))
 
     def flag(self, name):
-        return self.tmux("display-message", "-p", "-t", "t", "#{" + name + "}").strip()
+        return self.terminal.pane("#{" + name + "}")
 
     def keys(self, *keys):
-        self.tmux("send-keys", "-t", "t", *keys)
+        self.terminal.keys(*keys)
 
     def type_text(self, text):
-        self.tmux("send-keys", "-t", "t", "-l", text)
+        self.terminal.type(text)
 
     def paste(self, text):
         path = os.path.join(self.dir, "paste")
         with open(path, "w") as out:
             out.write(text)
-        self.tmux("load-buffer", path)
-        self.tmux("paste-buffer", "-t", "t")
+        self.terminal.tmux("load-buffer", path)
+        self.terminal.tmux("paste-buffer", "-t", "e2e")
 
     def resize(self, width, height):
-        self.tmux("resize-window", "-t", "t", "-x", str(width), "-y", str(height))
+        self.terminal.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
 
-    def start(self, program, redirections=""):
-        script = os.path.join(self.dir, "run.sh")
+    def start(self, redirections=""):
+        """Runs ./sb (the program) with the redirections; returns its pid."""
         d = shlex.quote(self.dir)
-        with open(script, "w") as out:
+        with open(os.path.join(self.dir, "run.sh"), "w") as out:
             out.write(f"""ulimit -c 0
 stty -g > {d}/before
-( echo $BASHPID > {d}/pid; exec {shlex.quote(program)} {redirections} )
+( echo $BASHPID > {d}/pid; exec ./sb {redirections} )
 echo $? > {d}/status.new
 stty -g > {d}/after
 mv {d}/status.new {d}/status
 echo AFTER
 """)
-        self.keys("clear; bash " + shlex.quote(script), "Enter")
+        self.terminal.run("clear; bash run.sh")
         pid_file = os.path.join(self.dir, "pid")
         text = wait_until(lambda: os.path.exists(pid_file) and open(pid_file).read().strip(),
                           SHORT_TIMEOUT_S, "the program to start")
@@ -172,8 +146,8 @@ echo AFTER
         return int(open(path).read()) if os.path.exists(path) else None
 
     def wait_for_end(self, timeout_s=SHORT_TIMEOUT_S):
-        wait_until(lambda: self.status() is not None and "AFTER" in self.screen(), timeout_s,
-                   "the program to end")
+        wait_until(lambda: self.status() is not None and "AFTER" in self.terminal.rows(),
+                   timeout_s, "the program to end")
         return self.status()
 
     def wait_for_text(self, text, timeout_s=PASSES_TIMEOUT_S):
@@ -188,12 +162,11 @@ echo AFTER
         check(before == after, f"stty -g differs: before {before.strip()}, after {after.strip()}")
         check(self.flag("cursor_flag") == "1", "cursor left hidden")
         check(self.flag("wrap_flag") == "1", "autowrap left off")
-        rows = self.screen().split("\n")
-        rows = [row.rstrip() for row in rows]
+        rows = self.terminal.rows()
         check("AFTER" in rows, "no AFTER line")
         # Only the shell's own characters count: the rest of the row may be
         # the fill of the program's last scroll, in its grey on black.
-        shown = self.row_with_attributes(rows.index("AFTER"))
+        shown = self.terminal.row_escapes(rows.index("AFTER"))
         check(shown.startswith("AFTER"), f"AFTER not in the terminal's own colours: {shown!r}")
 
 
@@ -205,7 +178,7 @@ class PtyRun:
     the test plays. answer decides the reply to the cursor-position query
     ESC [ 6 n: "row;col" to send ESC [ row;col R, or None never to reply."""
 
-    def __init__(self, argv, answer="1;1", width=80, height=24, env=None):
+    def __init__(self, argv, answer="1;1", width=80, height=24):
         self.master, self.slave = pty.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
         self.found = termios.tcgetattr(self.slave)
@@ -221,7 +194,7 @@ class PtyRun:
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
         self.process = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave,
-                                        preexec_fn=child_setup, close_fds=True, env=env)
+                                        preexec_fn=child_setup, close_fds=True)
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
@@ -300,7 +273,7 @@ def run_case(cases):
         try:
             cases[name](program)
             print(f"ok   {name} ({time.monotonic() - started:.1f} s)")
-        except CaseFailed as failure:
+        except (CaseFailed, AssertionError) as failure:  # the tmux helper raises the latter
             failed += 1
             print(f"FAIL {name}: {failure}")
     print(f"{len(names) - failed} passed, {failed} failed")

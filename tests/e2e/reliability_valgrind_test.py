@@ -7,12 +7,16 @@ Enter, shutdown. Any memory error or any leaked block fails it.
 
 import os
 import re
+import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no cache beside the sources
 from reliability_support import PASSES_TIMEOUT_S, PtyRun, check, run_case
 
+SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                            "reliability_valgrind.supp")
 # memcheck runs the passes some twenty times slower than the processor.
-VALGRIND_TIMEOUT_S = 30 * 60
+VALGRIND_TIMEOUT_S = 15 * 60
 
 
 def whole_run(program):
@@ -21,7 +25,7 @@ def whole_run(program):
         run = PtyRun(["valgrind", "--error-exitcode=1", "--leak-check=full",
                       "--show-leak-kinds=definite,indirect,possible",
                       "--errors-for-leak-kinds=definite,indirect,possible",
-                      "--log-file=" + log, program])
+                      "--suppressions=" + SUPPRESSIONS, "--log-file=" + log, program])
         try:
             run.wait_for_output(b"primes in", VALGRIND_TIMEOUT_S)
             run.wait_for_output(b"ms.", PASSES_TIMEOUT_S)

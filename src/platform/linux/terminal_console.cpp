@@ -118,6 +118,16 @@ void InstallRestoreHooks() {
 
 // ---- Taking the terminal.
 
+// The layer's own descriptors stay above 2. With a standard stream closed
+// (`>&-`), open() would hand out its number, and the standard handle would
+// then name the layer's descriptor and lose it when that is closed.
+int AboveStandardStreams(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  close(fd);
+  return moved;
+}
+
 // Record reading wants every key as it is typed and nothing echoed,
 // whatever the console mode says; Ctrl+C raises SIGINT only with processed
 // input. Ctrl+S/Q, Ctrl+V, Ctrl+\ and Ctrl+Z are keys, Enter is 13.
@@ -280,11 +290,11 @@ void HoldTerminal() {
 
 bool TakeTerminal(int hintFd) {
   if (terminal.fd < 0) {
-    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int fd = AboveStandardStreams(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (fd < 0 && hintFd >= 0 && isatty(hintFd)) fd = fcntl(hintFd, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return false;
     terminal.fd = fd;
-    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    wakeFd = AboveStandardStreams(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   }
   if (!terminal.inputTaken) {
     termios found{};
@@ -366,7 +376,7 @@ void LearnCursor(int screenFd, COORD size) {
 
 int OpenTerminalInput() {
   TerminalLock lock;
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int fd = AboveStandardStreams(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (fd < 0) return -1;
   // Opening the console input takes the terminal: from here on typed keys
   // wait, unechoed, for the reader, as in a console's input buffer.
