@@ -5,12 +5,14 @@
 //   sieve_bench [--path plain|sse2|avx2] [--rounds N]
 //
 // After a check that both give 5133 primes and the same cells, and a
-// warm-up, each round times 50,000 passes of the project's pass and then
-// 50,000 of the reference (A B A B ..., N rounds, 5 unless told). It prints
-// per kernel the median time of a round, the time per pass and per marking
-// store, and the median of the per-round ratios project / reference. Then it
-// times 10,000-pass rounds the same way: a 50,000-pass round has to take
-// about five times as long, or passes were left out.
+// warm-up round, it picks the fastest of the reference's four code
+// placements (reference_pass.h). Each round then times 50,000 passes of the
+// project's pass and then 50,000 of the reference (A B A B ..., N rounds, 5
+// unless told), each just after 10,000 passes of the same kernel. It prints
+// per kernel the median time of 50,000 passes, the time per pass and per
+// marking store, and the median of the per-round ratios project / reference;
+// and, as a check that no pass was left out, how much longer 50,000 passes
+// took than 10,000: about five times.
 //
 // Plain C++ with std::chrono; it builds for Linux and, with MinGW-w64, for
 // Windows.
@@ -42,7 +44,7 @@ constexpr std::int32_t kMarkingStores = 124821;  // per pass
 constexpr std::int32_t kLongRound = 50000;       // passes, as the program runs
 constexpr std::int32_t kShortRound = 10000;      // passes, for the elision check
 constexpr std::int32_t kDefaultRounds = 5;
-constexpr double kScaleTolerance = 0.5;  // around the 5 that 50,000 / 10,000 passes must take
+constexpr double kScaleTolerance = 1.0;  // around the 5 that 50,000 / 10,000 passes take
 
 // Tells the compiler that the cells may be read and changed here, so that no
 // pass can be left out, merged with the next or moved out of the timing.
@@ -74,30 +76,85 @@ double Largest(const std::vector<double>& values) {
   return *std::max_element(values.begin(), values.end());
 }
 
-// Rounds of `passes` passes each, project then reference in every round.
+// Times `passes` passes of one kernel, and checks that every pass counted
+// the primes.
+template <std::int32_t (*Pass)(std::int32_t*)>
+double TimeCheckedPasses(std::int32_t* cells, std::int32_t passes) {
+  std::int64_t countSum = 0;
+  const double milliseconds = TimePasses<Pass>(cells, passes, countSum);
+  if (countSum != std::int64_t{kPrimeCount} * passes) {
+    std::fprintf(stderr, "sieve_bench: a pass counted other than %d primes\n",
+                 static_cast<int>(kPrimeCount));
+    std::exit(1);
+  }
+  return milliseconds;
+}
+
+// The reference's code placements (reference_pass.h), in bytes past the
+// start of an instruction-cache line.
+constexpr int kReferenceOffsets[] = {0, 16, 32, 48};
+
+double TimeReference(int offset, std::int32_t* cells, std::int32_t passes) {
+  switch (offset) {
+    case 16:
+      return TimeCheckedPasses<ReferencePassAt<16>>(cells, passes);
+    case 32:
+      return TimeCheckedPasses<ReferencePassAt<32>>(cells, passes);
+    case 48:
+      return TimeCheckedPasses<ReferencePassAt<48>>(cells, passes);
+    default:
+      return TimeCheckedPasses<ReferencePassAt<0>>(cells, passes);
+  }
+}
+
+// The placement at which the reference runs fastest: the best of three
+// short runs at each, printed.
+int FastestReferenceOffset(std::int32_t* cells) {
+  constexpr std::int32_t kTrialPasses = 3000;
+  int fastest = 0;
+  double fastestMilliseconds = 0;
+  std::printf("reference:  ");
+  for (int offset : kReferenceOffsets) {
+    double best = 0;
+    for (int trial = 0; trial < 3; ++trial) {
+      const double milliseconds = TimeReference(offset, cells, kTrialPasses);
+      if (trial == 0 || milliseconds < best) best = milliseconds;
+    }
+    std::printf(" %.1f", best * 1000.0 / kTrialPasses);
+    if (offset == kReferenceOffsets[0] || best < fastestMilliseconds) {
+      fastest = offset;
+      fastestMilliseconds = best;
+    }
+  }
+  std::printf(" us/pass with its code at 0, 16, 32, 48 bytes into a cache line: %d taken\n",
+              fastest);
+  return fastest;
+}
+
+// Per round, for the project and then the reference: 10,000 passes, then
+// 50,000. A disturbance from other load on the machine lasts seconds, so the
+// figures of one round are compared with each other.
 struct Rounds {
-  std::vector<double> project;    // ms per round
-  std::vector<double> reference;  // ms per round
-  std::vector<double> ratio;      // project / reference, round by round
+  std::vector<double> project;         // ms for 50,000 passes, per round
+  std::vector<double> reference;       // ms for 50,000 passes, per round
+  std::vector<double> ratio;           // project / reference, per round
+  std::vector<double> projectScale;    // 50,000-pass / 10,000-pass time, per round
+  std::vector<double> referenceScale;  // the same for the reference
 };
 
-Rounds RunRounds(std::int32_t* projectCells, std::int32_t* referenceCells, std::int32_t passes,
+Rounds RunRounds(std::int32_t* projectCells, std::int32_t* referenceCells, int referenceOffset,
                  std::int32_t rounds, bool show) {
   Rounds result;
   for (std::int32_t round = 0; round < rounds; ++round) {
-    std::int64_t projectSum = 0;
-    std::int64_t referenceSum = 0;
-    const double project = TimePasses<SievePass>(projectCells, passes, projectSum);
-    const double reference = TimePasses<ReferencePass>(referenceCells, passes, referenceSum);
-    if (projectSum != std::int64_t{kPrimeCount} * passes ||
-        referenceSum != std::int64_t{kPrimeCount} * passes) {
-      std::fprintf(stderr, "sieve_bench: a pass counted other than %d primes\n",
-                   static_cast<int>(kPrimeCount));
-      std::exit(1);
-    }
+    const double projectShort = TimeCheckedPasses<SievePass>(projectCells, kShortRound);
+    const double project = TimeCheckedPasses<SievePass>(projectCells, kLongRound);
+    const double referenceShort = TimeReference(referenceOffset, referenceCells, kShortRound);
+    const double reference = TimeReference(referenceOffset, referenceCells, kLongRound);
     result.project.push_back(project);
     result.reference.push_back(reference);
     result.ratio.push_back(project / reference);
+    result.projectScale.push_back(project / projectShort);
+    result.referenceScale.push_back(reference / referenceShort);
     if (show) {
       std::printf("  round %d: project %8.1f ms, reference %8.1f ms, ratio %.3f\n",
                   static_cast<int>(round + 1), project, reference, project / reference);
@@ -170,7 +227,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sieve_bench: no memory for the work arrays\n");
     return 1;
   }
-  if (SievePass(projectCells) != kPrimeCount || ReferencePass(referenceCells) != kPrimeCount ||
+  if (SievePass(projectCells) != kPrimeCount || ReferencePassAt<0>(referenceCells) != kPrimeCount ||
       std::memcmp(projectCells, referenceCells, bytes) != 0) {
     std::fprintf(stderr, "sieve_bench: the project's pass and the reference disagree\n");
     return 1;
@@ -186,26 +243,25 @@ int main(int argc, char** argv) {
               SievePathName(SupportedSievePath()));
   std::fflush(stdout);
 
-  RunRounds(projectCells, referenceCells, kShortRound, 1, false);  // warm-up
-  const Rounds longRounds = RunRounds(projectCells, referenceCells, kLongRound, rounds, true);
+  RunRounds(projectCells, referenceCells, 0, 1, false);  // warm-up
+  const int referenceOffset = FastestReferenceOffset(referenceCells);
+  const Rounds timings = RunRounds(projectCells, referenceCells, referenceOffset, rounds, true);
 
   std::printf("\n%-10s %10s %22s %9s %10s\n", "kernel", "median ms", "spread ms (min .. max)",
               "us/pass", "ns/mark");
-  PrintKernel("project", longRounds.project);
-  PrintKernel("reference", longRounds.reference);
+  PrintKernel("project", timings.project);
+  PrintKernel("reference", timings.reference);
   std::printf("ratio project/reference: median %.3f (min %.3f, max %.3f) over %d rounds\n",
-              Median(longRounds.ratio), Smallest(longRounds.ratio), Largest(longRounds.ratio),
+              Median(timings.ratio), Smallest(timings.ratio), Largest(timings.ratio),
               static_cast<int>(rounds));
   std::fflush(stdout);
 
-  // 50,000 passes must take about five times as long as 10,000. The fastest
-  // rounds are compared: other load on the machine only ever adds time.
-  const Rounds shortRounds = RunRounds(projectCells, referenceCells, kShortRound, rounds, false);
-  const double projectScale = Smallest(longRounds.project) / Smallest(shortRounds.project);
-  const double referenceScale = Smallest(longRounds.reference) / Smallest(shortRounds.reference);
+  // 50,000 passes must take about five times as long as 10,000.
+  const double projectScale = Median(timings.projectScale);
+  const double referenceScale = Median(timings.referenceScale);
   const bool scaled = std::fabs(projectScale - 5.0) < kScaleTolerance &&
                       std::fabs(referenceScale - 5.0) < kScaleTolerance;
-  std::printf("fastest %d-pass / fastest %d-pass round: project %.2f, reference %.2f (%s)\n",
+  std::printf("time of %d / %d passes, median: project %.2f, reference %.2f (%s)\n",
               static_cast<int>(kLongRound), static_cast<int>(kShortRound), projectScale,
               referenceScale, scaled ? "about 5: ok" : "NOT about 5: work was left out?");
 

@@ -50,6 +50,12 @@
 #define SIEVEBENCH_X86 0
 #endif
 
+// The functions with the pass's loops are called, never inlined, and start
+// on a 64-byte boundary, so that each loop keeps its place within the
+// instruction-cache lines whatever else the program holds: a small marking
+// loop moved across a line boundary was measured at up to 1.7 times its time.
+#define SIEVEBENCH_LOOP_CODE __attribute__((aligned(64), noinline))
+
 namespace {
 
 // ---- The work of a pass, and its tally in the counting build ---------------
@@ -132,7 +138,7 @@ inline std::int32_t AlignedIndex(const std::int32_t* cells, std::int32_t from,
 // of the primes among them; returns how many there are. Plain code, shared by
 // every path (and kept out of the vector functions, so that its two small
 // arrays never ask for a 32-byte aligned stack frame).
-std::int32_t MarkSmallPrimes(std::int32_t* cells) {
+SIEVEBENCH_LOOP_CODE std::int32_t MarkSmallPrimes(std::int32_t* cells) {
   std::int32_t prime[kSmallPrimeCount];
   std::int32_t next[kSmallPrimeCount];  // the prime's next multiple to mark
   std::int32_t found = 0;
@@ -166,7 +172,7 @@ std::int32_t MarkSmallPrimes(std::int32_t* cells) {
 
 // ---- Plain path -------------------------------------------------------------
 
-void ClearCellsPlain(std::int32_t* cells) {
+SIEVEBENCH_LOOP_CODE void ClearCellsPlain(std::int32_t* cells) {
   // A zero the compiler cannot see, so that the loop stays these stores
   // rather than becoming a call to memset.
   std::int32_t zero = 0;
@@ -178,7 +184,7 @@ void ClearCellsPlain(std::int32_t* cells) {
 }
 
 // Steps 3 and 4, one candidate at a time.
-std::int32_t ScanPlain(std::int32_t* cells) {
+SIEVEBENCH_LOOP_CODE std::int32_t ScanPlain(std::int32_t* cells) {
   std::int32_t count = 0;
   std::int32_t i = kSmallPrimeLimit;
   for (; i <= kLastMarkingCandidate; ++i) count += TestAndMark(cells, i);
@@ -193,7 +199,7 @@ std::int32_t ScanPlain(std::int32_t* cells) {
 
 constexpr std::int32_t kSse2Lanes = 4;
 
-__attribute__((target("sse2"))) void ClearCellsSse2(std::int32_t* cells) {
+SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) void ClearCellsSse2(std::int32_t* cells) {
   std::int32_t index = 0;
   for (const std::int32_t first = AlignedIndex(cells, 0, 16); index < first; ++index) {
     ClearCell(cells, index);
@@ -207,7 +213,7 @@ __attribute__((target("sse2"))) void ClearCellsSse2(std::int32_t* cells) {
   for (; index <= kHighestIndex; ++index) ClearCell(cells, index);
 }
 
-__attribute__((target("sse2"))) std::int32_t ScanSse2(std::int32_t* cells) {
+SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) std::int32_t ScanSse2(std::int32_t* cells) {
   std::int32_t count = 0;
   std::int32_t i = kSmallPrimeLimit;
   for (const std::int32_t first = AlignedIndex(cells, i, 16); i < first; ++i) {
@@ -246,7 +252,7 @@ __attribute__((target("sse2"))) std::int32_t ScanSse2(std::int32_t* cells) {
 
 constexpr std::int32_t kAvx2Lanes = 8;
 
-__attribute__((target("avx2"))) void ClearCellsAvx2(std::int32_t* cells) {
+SIEVEBENCH_LOOP_CODE __attribute__((target("avx2"))) void ClearCellsAvx2(std::int32_t* cells) {
   std::int32_t index = 0;
   for (const std::int32_t first = AlignedIndex(cells, 0, 32); index < first; ++index) {
     ClearCell(cells, index);
@@ -261,7 +267,7 @@ __attribute__((target("avx2"))) void ClearCellsAvx2(std::int32_t* cells) {
 }
 
 // As ScanSse2, 8 lanes wide.
-__attribute__((target("avx2"))) std::int32_t ScanAvx2(std::int32_t* cells) {
+SIEVEBENCH_LOOP_CODE __attribute__((target("avx2"))) std::int32_t ScanAvx2(std::int32_t* cells) {
   std::int32_t count = 0;
   std::int32_t i = kSmallPrimeLimit;
   for (const std::int32_t first = AlignedIndex(cells, i, 32); i < first; ++i) {
@@ -321,14 +327,16 @@ SievePath SupportedSievePath() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   // __get_cpuid also finds out, on 32-bit x86, whether there is a CPUID.
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return kSievePathPlain;
-  if ((edx & bit_SSE2) == 0) return kSievePathPlain;
-  // AVX2 takes the processor's AVX and AVX2 and the system's saving of the
-  // SSE and the upper YMM register halves (XCR0 bits 1 and 2).
+  constexpr unsigned kSse = bit_SSE | bit_SSE2;
+  if ((edx & kSse) != kSse) return kSievePathPlain;
+  // To the compiler, AVX2 code may also use SSE3 to SSE4.2 and POPCNT; the
+  // system has to save the SSE registers and the upper halves of the YMM
+  // registers (XCR0 bits 1 and 2), which it says once it sets OSXSAVE.
+  constexpr unsigned kAvx =
+      bit_SSE3 | bit_SSSE3 | bit_SSE4_1 | bit_SSE4_2 | bit_POPCNT | bit_AVX | bit_OSXSAVE;
   constexpr std::uint64_t kXcr0SseAndYmm = 0x6;
-  const bool systemSavesYmm = (ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0 &&
-                              (ReadXcr0() & kXcr0SseAndYmm) == kXcr0SseAndYmm;
-  if (systemSavesYmm && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 &&
-      (ebx & bit_AVX2) != 0) {
+  if ((ecx & kAvx) == kAvx && (ReadXcr0() & kXcr0SseAndYmm) == kXcr0SseAndYmm &&
+      __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0) {
     return kSievePathAvx2;
   }
   return kSievePathSse2;
