@@ -40,6 +40,7 @@
 #include "platform/linux/faults.h"
 #include "platform/linux/memory_console.h"
 #include "platform/win32.h"
+#include "support/key_records.h"
 
 namespace {
 
@@ -95,17 +96,6 @@ void QueueRecord(const INPUT_RECORD& record, std::size_t times) {
     QueueInputRecord(run.console.input, record);
     ++run.recordsQueued;
   }
-}
-
-INPUT_RECORD KeyRecord(bool down, unsigned char c, WORD scanCode, DWORD state, WORD repeat) {
-  INPUT_RECORD record{};
-  record.EventType = KEY_EVENT;
-  record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
-  record.Event.KeyEvent.wRepeatCount = repeat;
-  record.Event.KeyEvent.wVirtualScanCode = scanCode;
-  record.Event.KeyEvent.uChar.AsciiChar = static_cast<CHAR>(c);
-  record.Event.KeyEvent.dwControlKeyState = state;
-  return record;
 }
 
 // One state byte spread over the flags the reader looks at, and some it

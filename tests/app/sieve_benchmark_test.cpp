@@ -16,18 +16,9 @@
 #include "console/screen_writer.h"
 #include "platform/linux/faults.h"
 #include "platform/linux/memory_console.h"
+#include "support/key_records.h"
 
 namespace {
-
-INPUT_RECORD KeyPress(char character, WORD scanCode) {
-  INPUT_RECORD record{};
-  record.EventType = KEY_EVENT;
-  record.Event.KeyEvent.bKeyDown = TRUE;
-  record.Event.KeyEvent.wRepeatCount = 1;
-  record.Event.KeyEvent.wVirtualScanCode = scanCode;
-  record.Event.KeyEvent.uChar.AsciiChar = character;
-  return record;
-}
 
 // A whole run on a 40 x 10 memory console with keys queued before it starts,
 // as if typed while the passes ran.
@@ -47,7 +38,9 @@ class BenchmarkRunTest : public ::testing::Test {
     DestroyMemoryConsole(console);
   }
   void Type(const std::string& keys) {
-    for (char c : keys) QueueInputRecord(console.input, KeyPress(c, c == '\r' ? 0x1C : 0x1E));
+    for (char c : keys)
+      QueueInputRecord(console.input,
+                       Press(static_cast<unsigned char>(c), c == '\r' ? 0x1C : kNeutralScanCode));
   }
   std::string Row(int y) {
     std::string row = MemoryConsoleRow(console.screen, y);
