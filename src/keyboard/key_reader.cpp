@@ -1,5 +1,6 @@
 #include "keyboard/key_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/console_setup.h"
@@ -54,17 +55,14 @@ constexpr CapsLockRow kCapsLockRows[] = {
 static_assert(sizeof(kCapsLockRows) / sizeof(kCapsLockRows[0]) == 21);
 
 bool IsLockOrShiftKey(unsigned char scanCode) {
-  for (unsigned char key : kLockAndShiftKeys) {
-    if (key == scanCode) return true;
-  }
-  return false;
+  return std::ranges::any_of(kLockAndShiftKeys,
+                             [scanCode](unsigned char key) { return key == scanCode; });
 }
 
 bool InLetterRows(unsigned char scanCode) {
-  for (const ScanCodeRange& row : kLetterRows) {
-    if (scanCode >= row.first && scanCode <= row.last) return true;
-  }
-  return false;
+  return std::ranges::any_of(kLetterRows, [scanCode](const ScanCodeRange& row) {
+    return scanCode >= row.first && scanCode <= row.last;
+  });
 }
 
 // Caps Lock correction of character c from the key with scan code s in key

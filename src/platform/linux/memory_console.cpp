@@ -33,7 +33,7 @@ bool InBuffer(const MemoryConsole& console, int x, int y) {
 }
 
 CHAR_INFO& CellAt(MemoryConsole& console, int x, int y) {
-  return console.cells[static_cast<std::size_t>(y) * console.width + x];
+  return console.cells[static_cast<std::size_t>(y * console.width + x)];
 }
 
 CHAR_INFO Blank(WORD attributes) {
@@ -49,7 +49,7 @@ MemoryConsoleHandles CreateMemoryConsole(SHORT width, SHORT height) {
   auto* console = new MemoryConsole{};
   console->width = width;
   console->height = height;
-  console->cells.assign(static_cast<std::size_t>(width) * height, Blank(7));
+  console->cells.assign(static_cast<std::size_t>(width * height), Blank(7));
   console->cursorInfo = {25, TRUE};
   console->inputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                        ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE |
@@ -176,7 +176,7 @@ BOOL MemoryWriteOutput(MemoryConsole& console, const CHAR_INFO* buffer, COORD bu
     for (int x = left; x <= right; ++x) {
       const int sourceX = bufferCoord.X + (x - wanted.Left);
       const int sourceY = bufferCoord.Y + (y - wanted.Top);
-      CellAt(console, x, y) = buffer[static_cast<std::size_t>(sourceY) * bufferSize.X + sourceX];
+      CellAt(console, x, y) = buffer[static_cast<std::size_t>(sourceY * bufferSize.X + sourceX)];
     }
   }
   *writeRegion = {static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
@@ -207,7 +207,7 @@ BOOL MemoryScroll(MemoryConsole& console, const SMALL_RECT* scroll, const SMALL_
   };
   const std::vector<CHAR_INFO> before = console.cells;
   auto cellBefore = [&](int x, int y) {
-    return before[static_cast<std::size_t>(y) * console.width + x];
+    return before[static_cast<std::size_t>(y * console.width + x)];
   };
   const int dx = destination.X - left;
   const int dy = destination.Y - top;

@@ -63,7 +63,7 @@ void PutNumber(int value) {
   int n = 0;
   unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value);
   do {
-    digits[sizeof digits - 1 - n++] = static_cast<char>('0' + rest % 10);
+    digits[sizeof digits - 1 - static_cast<std::size_t>(n++)] = static_cast<char>('0' + rest % 10);
     rest /= 10;
   } while (rest != 0);
   Put(digits + sizeof digits - n, static_cast<std::size_t>(n));
