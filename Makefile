@@ -3,21 +3,27 @@
 # runs every test.
 BUILD := build
 JOBS := $(shell nproc)
+# Every build that `make test` makes treats a warning as an error.
+CONFIG := -DSIEVEBENCH_WERROR=ON
 
-.PHONY: run build test deps unit e2e bench clean windows wine-test package \
+.PHONY: run build test deps lint unit e2e bench clean windows wine-test package \
   reliability sanitize fuzz-build fuzz-smoke fuzz
 
 run: build
 	./$(BUILD)/sievebench
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
 	bash tools/deps.sh
 
-test: deps build unit e2e package wine-test reliability
+test: deps lint build unit e2e package wine-test reliability
+
+# clang-format over every C++ file, clang-tidy over src/ (.clang-tidy).
+lint: deps
+	bash tools/lint.sh
 
 unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE e2e
@@ -33,10 +39,10 @@ bench: build
 # in a Wine prefix of their own (build-wine/).
 windows:
 	cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
 	cmake --build build-win32 -j $(JOBS)
 	cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
 	cmake --build build-win64 -j $(JOBS)
 
 wine-test: windows
@@ -60,7 +66,7 @@ FUZZ_RUN_SECONDS ?= $(SMOKE_FUZZ_SECONDS)
 reliability: sanitize fuzz-smoke
 
 sanitize: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIEVEBENCH_SANITIZE=ON \
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIEVEBENCH_SANITIZE=ON $(CONFIG) \
 	  -DSIEVEBENCH_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE e2e

@@ -324,7 +324,10 @@ SieveKernel sieveKernel = {kSievePathPlain, false};
 
 SievePath SupportedSievePath() {
 #if SIEVEBENCH_X86
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
   // __get_cpuid also finds out, on 32-bit x86, whether there is a CPUID.
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return kSievePathPlain;
   constexpr unsigned kSse = bit_SSE | bit_SSE2;

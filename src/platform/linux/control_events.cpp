@@ -51,7 +51,7 @@ sigset_t ConsoleSignals() {
   _exit(128 + signal);
 }
 
-void* WaitForSignals(void*) {
+void* WaitForSignals(void* /*unused*/) {
   const sigset_t set = ConsoleSignals();
   for (;;) {
     int signal = 0;

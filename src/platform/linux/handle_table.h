@@ -14,7 +14,8 @@ enum class HandleKind : unsigned char {
   MemoryInput,     // the input queue of a memory console
 };
 
-struct HandleEntry {
+struct HandleEntry {  // NOLINT(clang-analyzer-optin.performance.Padding): goes with the memory
+                      // console
   HandleKind kind;
   int fd;                  // FileDescriptor: the descriptor
   bool reads;              // FileDescriptor: an input handle (stdin, "CONIN$"), not a screen

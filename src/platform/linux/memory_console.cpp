@@ -32,8 +32,14 @@ bool InBuffer(const MemoryConsole& console, int x, int y) {
   return x >= 0 && y >= 0 && x < console.width && y < console.height;
 }
 
+// x and y lie inside the buffer, so the index is never negative.
+std::size_t CellIndex(const MemoryConsole& console, int x, int y) {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(console.width) +
+         static_cast<std::size_t>(x);
+}
+
 CHAR_INFO& CellAt(MemoryConsole& console, int x, int y) {
-  return console.cells[static_cast<std::size_t>(y * console.width + x)];
+  return console.cells[CellIndex(console, x, y)];
 }
 
 CHAR_INFO Blank(WORD attributes) {
@@ -206,9 +212,7 @@ BOOL MemoryScroll(MemoryConsole& console, const SMALL_RECT* scroll, const SMALL_
     return x >= clipRect.Left && x <= clipRect.Right && y >= clipRect.Top && y <= clipRect.Bottom;
   };
   const std::vector<CHAR_INFO> before = console.cells;
-  auto cellBefore = [&](int x, int y) {
-    return before[static_cast<std::size_t>(y * console.width + x)];
-  };
+  auto cellBefore = [&](int x, int y) { return before[CellIndex(console, x, y)]; };
   const int dx = destination.X - left;
   const int dy = destination.Y - top;
   for (int y = top; y <= bottom; ++y) {

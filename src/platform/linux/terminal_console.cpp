@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -68,7 +69,7 @@ long long NowMs() {
 // Appends text to a fixed buffer; for the signal-safe restore.
 std::size_t Append(char* buffer, std::size_t length, const char* text) {
   const std::size_t n = std::strlen(text);
-  std::memcpy(buffer + length, text, n);
+  std::copy(text, text + n, buffer + length);
   return length + n;
 }
 

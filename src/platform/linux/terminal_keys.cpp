@@ -143,7 +143,7 @@ struct SequenceKey {
 constexpr SequenceKey kNoSequenceKey = {0, 0, 0, 0};
 
 struct LetterKey {
-  char final;
+  unsigned char final;
   SequenceKey key;
 };
 
@@ -321,8 +321,9 @@ Parameters ParseParameters(const unsigned char* bytes, std::size_t length) {
 
 // The key of a whole sequence: introducer '[' or 'O', the bytes between the
 // introducer and the final byte, and the final byte.
-bool SequenceToKey(unsigned char introducer, const unsigned char* middle, std::size_t length,
-                   unsigned char final, TerminalKey* key) {
+bool SequenceToKey(  // NOLINT(readability-function-cognitive-complexity): to become a table
+    unsigned char introducer, const unsigned char* middle, std::size_t length, unsigned char final,
+    TerminalKey* key) {
   const Parameters parameters = ParseParameters(middle, length);
   if (!parameters.plain) return false;
   const int first = parameters.values[0];
