@@ -13,8 +13,13 @@ packages=(
   # for them, Wine to run them (wine64 runs both; wine32 below for 32-bit),
   # zip for the packages.
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 zip
+  # Linux cross builds: aarch64, whose programs run under qemu-user, and
+  # i686, whose programs run here on the i386 C library alone (the C++
+  # runtime is linked in). Not g++-multilib: it conflicts with the aarch64
+  # cross compiler.
+  g++-aarch64-linux-gnu qemu-user g++-i686-linux-gnu
 )
-packages_i386=(wine32)
+packages_i386=(wine32 libc6)
 
 if [ -n "${SIEVEBENCH_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$SIEVEBENCH_EXTRA_PACKAGES"

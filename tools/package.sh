@@ -2,11 +2,13 @@
 # Packs the built programs into dist/ (git-ignored):
 #   sievebench-VERSION-win32.zip, sievebench-VERSION-win64.zip
 #     sievebench.exe and README.txt (CRLF line ends, for Notepad)
-#   sievebench-VERSION-linux-x86_64.tar.gz
+#   sievebench-VERSION-linux-x86_64.tar.gz,
+#   sievebench-VERSION-linux-i686.tar.gz
 #     sievebench and README
 # each inside a folder of the archive's name. The programs are stripped
-# copies of the Linux build (LINUX_BUILD, default build/), build-win32/ and
-# build-win64/ (make build windows): tools/package.sh [LINUX_BUILD]
+# copies of the Linux build (LINUX_BUILD, default build/), build-win32/,
+# build-win64/ and build-i686/ (make build windows i686):
+#   tools/package.sh [LINUX_BUILD]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 linux_build=${1:-build}
@@ -39,7 +41,10 @@ EOF
 }
 
 require() {
-  [ -f "$1" ] || { echo "package.sh: $1 is missing; run make build windows first" >&2; exit 1; }
+  [ -f "$1" ] || {
+    echo "package.sh: $1 is missing; run make build windows i686 first" >&2
+    exit 1
+  }
 }
 
 for target in win32 win64; do
@@ -59,11 +64,22 @@ the runtime libraries are built in." | sed 's/$/\r/' >"$stage/$name/README.txt"
   echo "dist/$name.zip"
 done
 
-require "$linux_build/sievebench"
-name=sievebench-$version-linux-$(uname -m)
-mkdir -p "$stage/$name"
-strip -o "$stage/$name/sievebench" "$linux_build/sievebench"
-readme "Run ./sievebench in a terminal. It draws on the terminal's screen and
-puts the terminal back as it found it when it ends." >"$stage/$name/README"
-tar -C "$stage" -czf "$dist/$name.tar.gz" --owner=0 --group=0 "$name"
-echo "dist/$name.tar.gz"
+# linux_package ARCH BUILD STRIP NOTE: a .tar.gz of BUILD/sievebench.
+linux_package() {
+  local arch=$1 build=$2 strip=$3 note=$4
+  require "$build/sievebench"
+  name=sievebench-$version-linux-$arch
+  mkdir -p "$stage/$name"
+  "$strip" -o "$stage/$name/sievebench" "$build/sievebench"
+  readme "Run ./sievebench in a terminal. It draws on the terminal's screen and
+puts the terminal back as it found it when it ends.$note" >"$stage/$name/README"
+  tar -C "$stage" -czf "$dist/$name.tar.gz" --owner=0 --group=0 "$name"
+  echo "dist/$name.tar.gz"
+}
+
+linux_package "$(uname -m)" "$linux_build" strip ""
+# The cross builds link the C++ runtime in: the C library is all they need.
+linux_package i686 build-i686 i686-linux-gnu-strip "
+
+It is a 32-bit x86 program and needs only the C library. On a 64-bit
+Debian or Ubuntu, that is the package libc6:i386."
