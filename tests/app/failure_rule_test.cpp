@@ -7,8 +7,8 @@
 
 #include "app/failure.h"
 #include "console/text.h"
-#include "platform/linux/faults.h"
 #include "platform/win32.h"
+#include "support/test_heap.h"
 
 namespace {
 
