@@ -52,7 +52,7 @@ wine-test: windows
 	ctest --test-dir build-win64 --output-on-failure -j $(JOBS)
 
 # dist/: a ZIP per Windows target and a .tar.gz per Linux build.
-package: build windows i686
+package: build windows i686 aarch64
 	bash tools/package.sh $(BUILD)
 
 # Reliability: everything built with AddressSanitizer and
@@ -87,18 +87,13 @@ fuzz:
 	$(MAKE) fuzz-build FUZZ_RUN_SECONDS=$(FUZZ_SECONDS)
 	ctest --test-dir build-fuzz --output-on-failure -V -j $(JOBS) -L fuzz
 
-# Other compilers and targets: clang-14 for the native build (build-clang,
-# its unit tests), and Linux cross builds with Debian's cross compilers:
-# i686 (build-i686), whose programs run here directly, and aarch64
-# (build-aarch64), whose programs run under qemu-user. Each cross build runs
-# its unit tests, an executable check and the program in tmux.
-# I686_CONFIG: src/platform/linux/memory_console.cpp converts a DWORD to the
-# deque's difference type, which is int on i686 (-Wsign-conversion); the
-# warning stays visible but is no error there until that line is mended.
-I686_CONFIG := -DCMAKE_CXX_FLAGS=-Wno-error=sign-conversion
-AARCH64_CONFIG :=
-
-ports-test: i686-test
+# Other compilers and targets, all in `make test` (ports-test): clang-14 for
+# the native build (build-clang, its unit tests), and Linux cross builds with
+# Debian's cross compilers: i686 (build-i686), whose programs run here
+# directly on the i386 C library (unit tests, executable check, every
+# terminal case), and aarch64 (build-aarch64), whose programs run under
+# qemu-user (unit tests, executable check, one whole run in tmux).
+ports-test: i686-test clang-test aarch64-test
 
 clang: deps
 	CXX=clang++-14 cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
@@ -109,7 +104,7 @@ clang-test: clang
 
 i686: deps
 	cmake -S . -B build-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux-gnu.cmake \
-	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) $(I686_CONFIG) >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
 	cmake --build build-i686 -j $(JOBS)
 
 i686-test: i686
@@ -117,7 +112,7 @@ i686-test: i686
 
 aarch64: deps
 	cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) $(AARCH64_CONFIG) >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
 	cmake --build build-aarch64 -j $(JOBS)
 
 aarch64-test: aarch64

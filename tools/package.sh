@@ -3,11 +3,13 @@
 #   sievebench-VERSION-win32.zip, sievebench-VERSION-win64.zip
 #     sievebench.exe and README.txt (CRLF line ends, for Notepad)
 #   sievebench-VERSION-linux-x86_64.tar.gz,
-#   sievebench-VERSION-linux-i686.tar.gz
+#   sievebench-VERSION-linux-i686.tar.gz,
+#   sievebench-VERSION-linux-aarch64.tar.gz
 #     sievebench and README
 # each inside a folder of the archive's name. The programs are stripped
 # copies of the Linux build (LINUX_BUILD, default build/), build-win32/,
-# build-win64/ and build-i686/ (make build windows i686):
+# build-win64/, build-i686/ and build-aarch64/
+# (make build windows i686 aarch64):
 #   tools/package.sh [LINUX_BUILD]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -42,7 +44,7 @@ EOF
 
 require() {
   [ -f "$1" ] || {
-    echo "package.sh: $1 is missing; run make build windows i686 first" >&2
+    echo "package.sh: $1 is missing; run make build windows i686 aarch64 first" >&2
     exit 1
   }
 }
@@ -83,3 +85,6 @@ linux_package i686 build-i686 i686-linux-gnu-strip "
 
 It is a 32-bit x86 program and needs only the C library. On a 64-bit
 Debian or Ubuntu, that is the package libc6:i386."
+linux_package aarch64 build-aarch64 aarch64-linux-gnu-strip "
+
+It is a 64-bit Arm program (aarch64) and needs only the C library."
