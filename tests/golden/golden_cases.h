@@ -72,7 +72,7 @@ constexpr std::uint16_t kSign = 0x8000;
 constexpr std::uint16_t kTopExponent = 0x7FFF;  // infinities and NaNs
 constexpr std::uint64_t kLeadingBit = 0x8000000000000000u;
 constexpr int kBias = 16383;
-constexpr std::uint64_t kRandomNumberCount = 300000;
+constexpr std::uint64_t kRandomNumberCount = 500000;
 
 // n x 2^shift for n > 0, normalised; the exponent stays in the normal range
 // for the shifts used here.
@@ -230,8 +230,8 @@ void ForEachNumberInput(Visit visit) {
 constexpr std::int32_t kMillisecondsPerDay = 86400000;
 // Grid readings: from midnight (0) to the day's last millisecond
 // (86,399,999), each at a millisecond of its own within its step.
-constexpr std::int32_t kGridSize = 600;
-constexpr std::uint64_t kRandomPairCount = 150000;
+constexpr std::int32_t kGridSize = 800;
+constexpr std::uint64_t kRandomPairCount = 200000;
 
 inline std::int32_t GridReading(std::int32_t i) {
   if (i == kGridSize - 1) return kMillisecondsPerDay - 1;

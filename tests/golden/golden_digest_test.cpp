@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,14 +41,26 @@ void FoldReading(golden::Digest& digest, Extended seconds, double stored) {
   golden::FoldInteger(digest, storedBits, 8);
 }
 
+// A sampled input's text and what it was made from.
+struct Sampled {
+  std::string text;
+  std::string input;
+};
+
 // Compares the texts of the sampled inputs with the checked-in ones.
 template <std::size_t N>
-void ExpectSamples(const golden::Sample (&expected)[N], const std::vector<std::string>& texts,
-                   const char* what) {
-  ASSERT_EQ(texts.size(), N) << what;
+void ExpectSamples(const golden::Sample (&expected)[N], const std::vector<Sampled>& sampled) {
+  ASSERT_EQ(sampled.size(), N);
   for (std::size_t i = 0; i < N; ++i) {
-    EXPECT_EQ(texts[i], expected[i].text) << what << " " << expected[i].index;
+    EXPECT_EQ(sampled[i].text, expected[i].text)
+        << "input " << expected[i].index << ": " << sampled[i].input;
   }
+}
+
+std::string Hex(std::uint64_t value) {
+  char text[19];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
 }
 
 class GoldenDigest : public ::testing::Test {
@@ -57,22 +70,26 @@ class GoldenDigest : public ::testing::Test {
 
 TEST_F(GoldenDigest, NumberTextsAreTheX87s) {
   golden::Digest digest;
-  std::vector<std::string> samples;
+  std::vector<Sampled> samples;
   golden::ForEachNumberInput([&](std::uint64_t index, const golden::NumberInput& input) {
     char text[kNumberTextMaxAnyDigits];
     const std::size_t length =
         FormatNumber(ValueOf({input.significand, input.signExponent}), input.digits, text);
     golden::FoldText(digest, text, length);
-    if (index % golden::kSampleStep == 0) samples.emplace_back(text, length);
+    if (index % golden::kSampleStep == 0) {
+      samples.push_back({{text, length},
+                         "fields {" + Hex(input.significand) + ", " + Hex(input.signExponent) +
+                             "}, " + std::to_string(input.digits) + " digits"});
+    }
   });
-  ExpectSamples(golden::kNumberTextSamples, samples, "number input");
+  ExpectSamples(golden::kNumberTextSamples, samples);
   EXPECT_EQ(digest.value, golden::kNumberTextDigest) << std::hex << digest.value;
 }
 
 TEST_F(GoldenDigest, ReadingsAndElapsedTimesAreTheX87s) {
   golden::Digest readings;
   golden::Digest elapsed;
-  std::vector<std::string> samples;
+  std::vector<Sampled> samples;
   std::vector<double> grid;
   for (std::int32_t i = 0; i < golden::kGridSize; ++i) {
     const Extended seconds = SecondsOfDay(TimeAt(golden::GridReading(i)));
@@ -96,9 +113,13 @@ TEST_F(GoldenDigest, ReadingsAndElapsedTimesAreTheX87s) {
     char text[kNumberTextMax];
     const std::size_t length = FormatNumber(ElapsedMilliseconds(t1, t2), 15, text);
     golden::FoldText(elapsed, text, length);
-    if (index % golden::kSampleStep == 0) samples.emplace_back(text, length);
+    if (index % golden::kSampleStep == 0) {
+      samples.push_back({{text, length},
+                         "readings " + std::to_string(pair.first) + " ms and " +
+                             std::to_string(pair.second) + " ms of the day"});
+    }
   });
-  ExpectSamples(golden::kElapsedSamples, samples, "reading pair");
+  ExpectSamples(golden::kElapsedSamples, samples);
   EXPECT_EQ(readings.value, golden::kReadingDigest) << std::hex << readings.value;
   EXPECT_EQ(elapsed.value, golden::kElapsedDigest) << std::hex << elapsed.value;
 }
