@@ -141,9 +141,13 @@ inline NumberInput RandomNumberInput(Random& random) {
       return {Pattern(random) | kLeadingBit, field(kBias - 80 + Below(random, 161)), digits};
     case 4:  // a decimal whole number
       return Scaled(DecimalInteger(random), 0, negative, digits);
-    case 5:  // a decimal whole number over a power of two: 12.5, 0.375
-      return Scaled(DecimalInteger(random), -1 - static_cast<int>(Below(random, 12)), negative,
-                    digits);
+    case 5: {  // a decimal whole number over a power of two: 12.5, 0.375
+      // One draw per statement: the order of a call's arguments is the
+      // compiler's, and it differs between targets.
+      const std::uint64_t n = DecimalInteger(random);
+      const int shift = -1 - static_cast<int>(Below(random, 12));
+      return Scaled(n, shift, negative, digits);
+    }
     case 6:  // denormal
       return {bits & ~kLeadingBit, sign, digits};
     case 7:  // pseudo-denormal
