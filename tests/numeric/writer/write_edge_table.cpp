@@ -133,6 +133,14 @@ const Pair kMultiplyEdges[] = {
      E(0x3FFE, 0x8000000000000000)},
     {"(smallest normal + 3 units) / 2: halfway, up", E(0x0001, 0x8000000000000003),
      E(0x3FFE, 0x8000000000000000)},
+    {"halfway at the denormal scale with a tail below: up", E(0x0001, 0x8000000000000003),
+     E(0x3FFE, 0x8000000000000002)},
+    {"just below halfway at the denormal scale: down", E(0x0001, 0x8000000000000005),
+     E(0x3FFD, 0xFFFFFFFFFFFFFFFF)},
+    // a × b ≡ 1 modulo 2^64 and the product's high half odd: shifted one
+    // place to the denormal scale it is a tie but for its last bit.
+    {"halfway at the denormal scale but for the product's last bit: up",
+     E(0x0001, 0x91B7584A2265B1F5), E(0x3FFD, 0xE305732AE0CAB25D)},
     {"smallest denormal * 0.5: halfway to 0", E(0x0000, 1), E(0x3FFE, 0x8000000000000000)},
     {"smallest denormal * 0.75: up to one unit", E(0x0000, 1), E(0x3FFE, 0xC000000000000000)},
     {"smallest denormal * 1.5: halfway, up to 2 units", E(0x0000, 1),
