@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "numeric/extended.h"
+#include "numeric/operations.h"
 
 namespace x87 {
 
@@ -206,6 +207,42 @@ inline Ordering Compare(Extended a, Extended b) {
   if (parity != 0) return Ordering::kUnordered;
   if (zero != 0) return Ordering::kEqual;
   return carry != 0 ? Ordering::kLess : Ordering::kGreater;
+}
+
+// Any operation of operations.h on the x87, in the same result shape.
+inline operations::Result Hardware(operations::Operation op, Extended a, Extended b) {
+  using operations::Operation;
+  using operations::ResultOf;
+  using operations::ResultOfBits;
+  switch (op) {
+    case Operation::kAdd:
+      return ResultOf(x87::Apply(Binary::kAdd, a, b));
+    case Operation::kSubtract:
+      return ResultOf(x87::Apply(Binary::kSubtract, a, b));
+    case Operation::kMultiply:
+      return ResultOf(x87::Apply(Binary::kMultiply, a, b));
+    case Operation::kDivide:
+      return ResultOf(x87::Apply(Binary::kDivide, a, b));
+    case Operation::kCompare:
+      return ResultOfBits(static_cast<std::uint64_t>(x87::Compare(a, b)));
+    case Operation::kRoundToWhole:
+      return ResultOf(x87::RoundToWhole(a, kStandardWord));
+    case Operation::kRoundToWholeDown:
+      return ResultOf(x87::RoundToWhole(a, kRoundDownWord));
+    case Operation::kToInt64:
+      return ResultOfBits(static_cast<std::uint64_t>(x87::ToInt64(a)));
+    case Operation::kToDouble:
+      return ResultOfBits(x87::ToDoubleBits(a));
+    case Operation::kFromDouble:
+      return ResultOf(x87::FromDoubleBits(a.significand));
+    case Operation::kFromInt64:
+      return ResultOf(x87::FromInt64(static_cast<std::int64_t>(a.significand)));
+    case Operation::kFromInt32:
+    case Operation::kCount:
+      break;
+  }
+  return ResultOf(
+      x87::FromInt32(static_cast<std::int32_t>(static_cast<std::uint32_t>(a.significand))));
 }
 
 }  // namespace x87
