@@ -2,9 +2,11 @@
 // into. Integer code only, so that every build (and the tool that wrote the
 // expected digests, tools/golden-expected.sh) draws exactly the same inputs:
 // - number inputs: 80-bit encodings of every class with a digit count, first
-//   the edges of the classes, then a fixed pseudo-random set;
+//   the edges of the classes, then a fixed pseudo-random set, then every
+//   count of leading zeros and every length of whole number;
 // - clock readings: milliseconds of the day, every pair of a grid that spans
-//   the whole day (both orders, so midnight is crossed), then random pairs.
+//   the whole day (both orders, so midnight is crossed), then random pairs,
+//   then runs of up to a minute.
 #pragma once
 
 #include <cstddef>
@@ -227,6 +229,35 @@ void ForEachNumberInput(Visit visit) {
   }
   Random random{0x5EB0BE7C4u};
   for (std::uint64_t i = 0; i < kRandomNumberCount; ++i) visit(index++, RandomNumberInput(random));
+  // Every count of leading zeros in a significand whose leading bit is
+  // clear (1 to 64): denormals, unnormals of any exponent, and the top
+  // exponent's payloads under each pair of top bits (pseudo-infinities,
+  // pseudo-NaNs, infinities, signalling and quiet NaNs). The random set
+  // above seldom has more than a few leading zeros.
+  Random shifted{0x5B1F7Du};
+  for (int zeros = 1; zeros <= 64; ++zeros) {
+    for (int i = 0; i < 16; ++i) {
+      const std::uint64_t low = zeros == 64 ? 0 : (Next(shifted) | kLeadingBit) >> zeros;
+      const std::uint16_t sign = (Next(shifted) & 1) != 0 ? kSign : 0;
+      const int digits = DigitsFor(shifted);
+      const auto exponent = static_cast<std::uint16_t>(1 + Below(shifted, 0x7FFE));
+      const std::uint64_t top = Next(shifted) & 0xC000000000000000u;
+      visit(index++, NumberInput{low, sign, digits});
+      visit(index++, NumberInput{low, static_cast<std::uint16_t>(sign | exponent), digits});
+      visit(index++,
+            NumberInput{top | (low >> 1), static_cast<std::uint16_t>(sign | kTopExponent), digits});
+    }
+  }
+  // Whole numbers of random bits and of every length, 1 to 64 bits: the
+  // integer form up to fifteen digits, the exponent form beyond.
+  Random whole{0xB175u};
+  for (int bits = 1; bits <= 64; ++bits) {
+    for (int i = 0; i < 64; ++i) {
+      const std::uint64_t n = (Next(whole) >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
+      const bool negative = (Next(whole) & 1) != 0;
+      visit(index++, Scaled(n, 0, negative, DigitsFor(whole)));
+    }
+  }
 }
 
 // ---- Clock readings ------------------------------------------------------
@@ -236,6 +267,7 @@ constexpr std::int32_t kMillisecondsPerDay = 86400000;
 // (86,399,999), each at a millisecond of its own within its step.
 constexpr std::int32_t kGridSize = 800;
 constexpr std::uint64_t kRandomPairCount = 200000;
+constexpr std::uint64_t kMinuteRunCount = 20000;
 
 inline std::int32_t GridReading(std::int32_t i) {
   if (i == kGridSize - 1) return kMillisecondsPerDay - 1;
@@ -277,6 +309,16 @@ void ForEachReadingPair(Visit visit) {
   }
   Random random{0xC10C4u};
   for (std::uint64_t i = 0; i < kRandomPairCount; ++i) visit(index++, RandomPair(random));
+  // Runs of up to a whole minute, every other one begun in the day's last
+  // minute, so that it ends in the next day.
+  Random runs{0x60000u};
+  for (std::uint64_t i = 0; i < kMinuteRunCount; ++i) {
+    const auto run = static_cast<std::int32_t>(Below(runs, 60001));
+    const auto first =
+        static_cast<std::int32_t>((i & 1) != 0 ? kMillisecondsPerDay - 1 - Below(runs, 60000)
+                                               : Below(runs, kMillisecondsPerDay));
+    visit(index++, ReadingPair{first, (first + run) % kMillisecondsPerDay});
+  }
 }
 
 }  // namespace golden

@@ -7,9 +7,9 @@
 
 namespace golden {
 
-inline constexpr std::uint64_t kNumberTextDigest = 0x6A5D2A4901E1598F;
-inline constexpr std::uint64_t kReadingDigest = 0xD69AB1EE63710F85;
-inline constexpr std::uint64_t kElapsedDigest = 0xA19AB7496A001E8F;
+inline constexpr std::uint64_t kNumberTextDigest = 0x2095C787E9FAFCFA;
+inline constexpr std::uint64_t kReadingDigest = 0x272DBF8E2E335509;
+inline constexpr std::uint64_t kElapsedDigest = 0xD5104E4625DC7621;
 
 struct Sample {
   std::uint64_t index;
@@ -74,6 +74,7 @@ inline constexpr Sample kNumberTextSamples[] = {
     {540378, "-8E+8 "},
     {550385, " 1 "},
     {560392, " 0 "},
+    {570399, " 228981 "},
 };
 
 inline constexpr Sample kElapsedSamples[] = {
@@ -161,6 +162,8 @@ inline constexpr Sample kElapsedSamples[] = {
     {810567, " 7791 "},
     {820574, " 6261 "},
     {830581, " 63897861 "},
+    {840588, " 32475 "},
+    {850595, " 31256 "},
 };
 
 }  // namespace golden
