@@ -33,9 +33,8 @@ constexpr Extended ValueOf(ExtendedBits bits) {
 }
 
 constexpr ExtendedBits BitsOf(Extended value) {
-  return ExtendedBits{value.significand,
-                      static_cast<std::uint16_t>((value.negative ? 0x8000 : 0) |
-                                                 (value.exponent & 0x7FFF))};
+  return ExtendedBits{value.significand, static_cast<std::uint16_t>((value.negative ? 0x8000 : 0) |
+                                                                    (value.exponent & 0x7FFF))};
 }
 
 // Exact conversions, as fild: every 32- and 64-bit integer has its value.
