@@ -100,7 +100,7 @@ fuzz:
 	ctest --test-dir build-fuzz --output-on-failure -V -j $(JOBS) -L fuzz
 
 # Other compilers and targets, all in `make test` (ports-test): clang-14 for
-# the native build (build-clang, its unit tests), and Linux cross builds with
+# the native build (build-clang: its unit tests and the terminal cases), and Linux cross builds with
 # Debian's cross compilers: i686 (build-i686), whose programs run here
 # directly on the i386 C library (unit tests, executable check, every
 # terminal case), and aarch64 (build-aarch64), whose programs run under
@@ -113,6 +113,7 @@ clang: deps
 
 clang-test: clang
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -LE e2e
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -R '^e2e_'
 
 i686: deps
 	cmake -S . -B build-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux-gnu.cmake \
