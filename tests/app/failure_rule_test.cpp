@@ -23,6 +23,11 @@ TEST(FailureRuleTest, NoMemoryLetsTheRunGoOn) {
   // neither a normal exit (0) nor the fatal one (255) gives, and has written
   // nothing to standard error.
   constexpr int kWentOn = 42;
+  // A fresh process for the child: a plain fork copies this thread alone,
+  // and the leak checker of a sanitizer build then warns on standard error
+  // about the signal thread it cannot find.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (int code : kGoOnCodes) {
     EXPECT_EXIT(
         {
@@ -32,6 +37,7 @@ TEST(FailureRuleTest, NoMemoryLetsTheRunGoOn) {
         ::testing::ExitedWithCode(kWentOn), "^$")
         << code;
   }
+  GTEST_FLAG_SET(death_test_style, style);
 
   // And leaves nothing behind: the screen, the cursor, the typed keys and
   // the heap are as they were.

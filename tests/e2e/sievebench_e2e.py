@@ -53,7 +53,8 @@ def alive(pid):
     try:
         with open(f"/proc/{pid}/stat") as stat:
             return stat.read().split(") ")[-1][0] != "Z"
-    except FileNotFoundError:
+    # Gone before the open, or reaped between the open and the read.
+    except (FileNotFoundError, ProcessLookupError):
         return False
 
 
