@@ -25,11 +25,6 @@ TEST(FailureRuleTest, NoMemoryLetsTheRunGoOn) {
   // a sanitizer build's leak check would report the signal thread, which a
   // forked child lists but does not have.
   constexpr int kWentOn = 42;
-  // A fresh process for the child: a plain fork copies this thread alone,
-  // and the leak checker of a sanitizer build then warns on standard error
-  // about the signal thread it cannot find.
-  const std::string style = GTEST_FLAG_GET(death_test_style);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (int code : kGoOnCodes) {
     EXPECT_EXIT(
         {
@@ -39,7 +34,6 @@ TEST(FailureRuleTest, NoMemoryLetsTheRunGoOn) {
         ::testing::ExitedWithCode(kWentOn), "^$")
         << code;
   }
-  GTEST_FLAG_SET(death_test_style, style);
 
   // And leaves nothing behind: the screen, the cursor, the typed keys and
   // the heap are as they were.
