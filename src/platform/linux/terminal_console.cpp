@@ -155,7 +155,8 @@ void ApplyInputMode() {
 
 // Whether two descriptors lead to one terminal. /dev/tty is a device of its
 // own that stands for the controlling terminal, so a descriptor on it
-// matches the real device by the session both belong to.
+// matches the real device when both are the controlling terminal: only on
+// that does tcgetpgrp succeed.
 bool SameTerminal(int a, int b) {
   struct stat first {};
   struct stat second {};
@@ -163,8 +164,7 @@ bool SameTerminal(int a, int b) {
       S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev) {
     return true;
   }
-  const pid_t session = tcgetsid(a);
-  return session >= 0 && session == tcgetsid(b);
+  return tcgetpgrp(a) >= 0 && tcgetpgrp(b) >= 0;
 }
 
 }  // namespace
