@@ -20,6 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -254,7 +255,7 @@ bool TakeReport(std::size_t from, COORD* position) {
 // Appends text to the query being built.
 std::size_t AppendQuery(char* query, std::size_t length, const char* text) {
   const std::size_t n = std::strlen(text);
-  std::memcpy(query + length, text, n);
+  std::copy(text, text + n, query + length);
   return length + n;
 }
 

@@ -5,8 +5,6 @@
 // CSI is ESC [, SS3 is ESC O.
 #pragma once
 
-#include <cstddef>
-
 // ---- Framing bytes.
 
 constexpr unsigned char kEscByte = 0x1B;
@@ -72,9 +70,3 @@ constexpr int kModifierCtrl = 4;
 constexpr int kLargestModifier = 16;
 // The letter keys of CSI and SS3 (arrows, Home, End, F1-F4, the keypad in
 // application mode) are in the decoder's table, terminal_keys.cpp.
-
-// The length of a constant above, without its terminating zero.
-template <std::size_t N>
-constexpr std::size_t SequenceLength(const char (&)[N]) {
-  return N - 1;
-}
