@@ -173,6 +173,21 @@ HANDLE OpenConsoleInput() {
   ExitProcess(0);
 }
 
+// The size changes four times (wider, narrower, taller, shorter) without
+// the signal thread having counted it yet, as when a key is read before
+// SIGWINCH is handled: each screen call still asks the terminal again.
+[[noreturn]] void FollowKernelSize() {
+  OpenConsoleInput();
+  Report("ready");
+  for (int i = 0; i < 5; ++i) {
+    AwaitGo();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(Screen(), &info);
+    Report(Describe(info));
+  }
+  ExitProcess(0);
+}
+
 // A one-row screen scrolled up by a row, as a line end on it does.
 [[noreturn]] void ScrollOneRow() {
   OpenConsoleInput();
@@ -432,6 +447,36 @@ TEST_F(TerminalConsoleTest, ScrollingAOneRowScreenBlanksTheRow) {
             "\x1b[0;37;40m"       // the fill's colours
             "\x1b[1;1H    "       // the row painted
             "\x1b[0m\x1b[1;3H");  // the cursor stays
+}
+
+// A size change the kernel knows is enough for the terminal to be asked
+// where its cursor is now; its answer is the cursor, kept inside the screen.
+TEST_F(TerminalConsoleTest, AsksAgainWhenTheKernelSizeChanges) {
+  struct Case {
+    unsigned short columns;
+    unsigned short rows;
+    const char* answer;
+    const char* described;
+  };
+  const Case cases[] = {
+      {40, 10, "\x1b[4;31R", "size 40x10 cursor 30,3"},    // as started
+      {90, 10, "\x1b[4;31R", "size 90x10 cursor 30,3"},    // wider: nothing moved
+      {20, 10, "\x1b[5;11R", "size 20x10 cursor 10,4"},    // narrower: text reflowed
+      {20, 30, "\x1b[25;11R", "size 20x30 cursor 10,24"},  // taller: rows from the history
+      {20, 5, "\x1b[9;11R", "size 20x5 cursor 10,4"},      // shorter, a late answer clipped
+  };
+  Start(FollowKernelSize);
+  ASSERT_EQ(NextReport(), "ready");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.described);
+    Resize(c.columns, c.rows);
+    Go();
+    std::string output;
+    ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n")) << "not asked after the size change";
+    WriteAll(master, c.answer);
+    EXPECT_EQ(NextReport(), c.described);
+  }
+  EXPECT_EQ(Finish(), 0);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ TerminalState terminal = {
     .screenTaken = false,
     .cursorKnown = false,
     .cursorLearntAt = 0,
+    .kernelSizeThen = {0, 0},
     .cursor = {0, 0},
     .learntSize = {0, 0},
     .unanswered = false,

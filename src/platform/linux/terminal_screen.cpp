@@ -121,11 +121,17 @@ bool PrepareScreen(const HandleEntry& entry, COORD* size) {
   if (ioctl(entry.fd, TIOCGWINSZ, &window) != 0) return false;
   // Taken first, so that the replies come back unechoed.
   TakeTerminal(entry.fd);
+  // A size change is seen by the signal's count or, should a key come in
+  // before the signal thread has counted it, by the kernel's size itself.
   const unsigned resizes = ResizesNoted();
-  if (!terminal.cursorKnown || resizes != terminal.cursorLearntAt) {
+  const COORD kernelSize = {static_cast<SHORT>(window.ws_col & 0x7FFF),
+                            static_cast<SHORT>(window.ws_row & 0x7FFF)};
+  if (!terminal.cursorKnown || resizes != terminal.cursorLearntAt ||
+      kernelSize.X != terminal.kernelSizeThen.X || kernelSize.Y != terminal.kernelSizeThen.Y) {
     const bool first = !terminal.cursorKnown;
     terminal.cursorKnown = true;
     terminal.cursorLearntAt = resizes;
+    terminal.kernelSizeThen = kernelSize;
     const bool sizeless = window.ws_col == 0 || window.ws_row == 0;
     const TerminalAnswer answer = AskTerminal(entry.fd, sizeless);
     if (answer.hasSize) terminal.learntSize = answer.size;

@@ -33,6 +33,7 @@ struct TerminalState {
   bool screenTaken;         // autowrap is off on screenFd
   bool cursorKnown;         // the cursor has been learnt from the terminal (or guessed)
   unsigned cursorLearntAt;  // the resize count when it was learnt
+  COORD kernelSizeThen;     // and the kernel's size of the terminal then
   COORD cursor;             // the console's cursor, from (0, 0); kept inside the screen
   COORD learntSize;         // the size the terminal itself gave, {0, 0} if none
   bool unanswered;          // a query went unanswered: the terminal is not asked again
