@@ -378,24 +378,33 @@ def case_resize_while_typing(program):
 def case_type_ahead(program):
     """A line and a command pasted while the passes run: neither is echoed
     then; the program's line reads the first, and the shell gets the second
-    and runs it."""
+    and runs it. A second time with the window resized too, so that the
+    program asks the terminal where its cursor is and has to read past the
+    pasted keys to get the answer: the shell still gets its command."""
     with Terminal("type-ahead", program) as t:
-        pid = start_held(t)
-        t.wait_for_row(ITERATIONS, "the first line")
-        os.kill(pid, signal.SIGSTOP)
-        t.type("first")
-        t.keys("Enter")
-        t.type("echo SECOND")
-        t.keys("Enter")
-        os.kill(pid, signal.SIGCONT)
-        t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
-        t.wait_for_row("SECOND", "the shell's run of the typed-ahead command")
-        t.wait_for(lambda rows: rows[8] == "$", "the prompt after it")
-        rows = t.rows()
-        expect(rows[1:3] == [ITERATIONS, rows[2]] and re.fullmatch(RESULT, rows[2]),
-               "the program's lines", t)
-        expect(rows[3:9] == ["first", "exit=0", "stty-same", "$ echo SECOND", "SECOND", "$"],
-               "the line, the run's end and the shell's command do not read in order", t)
+        for resized in (False, True):
+            t.run("clear")
+            t.wait_for(lambda rows: rows[0] == "$" and not any(rows[1:]), "a cleared screen")
+            pid = start_held(t)
+            t.wait_for_row(ITERATIONS, "the first line")
+            os.kill(pid, signal.SIGSTOP)
+            if resized:
+                t.resize(70, 20)
+            t.type("first")
+            t.keys("Enter")
+            t.type("echo SECOND")
+            t.keys("Enter")
+            t.wait_for(lambda rows: t.cursor() == (0, 2), "the keys sent")
+            expect(not any(t.rows()[2:]), "keys echoed during the passes", t)
+            os.kill(pid, signal.SIGCONT)
+            t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+            t.wait_for_row("SECOND", "the shell's run of the typed-ahead command")
+            t.wait_for(lambda rows: rows[8] == "$", "the prompt after it")
+            rows = t.rows()
+            expect(rows[1] == ITERATIONS and re.fullmatch(RESULT, rows[2]),
+                   "the program's lines", t)
+            expect(rows[3:9] == ["first", "exit=0", "stty-same", "$ echo SECOND", "SECOND", "$"],
+                   "the line, the run's end and the shell's command do not read in order", t)
 
 
 def keypad_run(t, setup, flags, send):

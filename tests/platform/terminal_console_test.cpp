@@ -360,31 +360,58 @@ TEST_F(TerminalConsoleTest, ReadsKeysRawDrawsCellsAndPutsTheTerminalBack) {
 // Keys are the terminal's own input queue: the line's Enter is the last byte
 // the layer takes. Keys typed before the cursor report are read past and
 // kept in order; what follows the Enter is still in the terminal afterwards,
-// with the settings back, for the shell.
+// with the settings back, for the shell. Where the Enter and more came
+// before the report, the layer had to read them to get past: what the line
+// did not take goes back into the terminal's queue, ahead of what came after
+// the report.
 TEST_F(TerminalConsoleTest, TakesNoByteBeyondTheLineAndLeavesTheRestQueued) {
-  Start(ReadOneLine);
-  ASSERT_EQ(NextReport(), "ready");
-  WriteAll(master, "ab");
-  Go();
-  std::string output;
-  ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n"));
-  WriteAll(master, "\x1b[2;3Rcd\recho SECOND\r");
-  EXPECT_EQ(NextReport(), "size 40x10 cursor 2,1");
-  EXPECT_EQ(NextReport(), "line abcd");
-  EXPECT_EQ(Finish(), 0);
+  struct Case {
+    const char* beforeReport;
+    const char* afterReport;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"ab", "cd\recho SECOND\r", "line abcd"},
+      {"ab\recho SEC", "OND\r", "line ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TearDown();
+    SetUp();
+    Start(ReadOneLine);
+    ASSERT_EQ(NextReport(), "ready");
+    WriteAll(master, c.beforeReport);
+    Go();
+    std::string output;
+    ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n"));
+    WriteAll(master, std::string("\x1b[2;3R") + c.afterReport);
+    EXPECT_EQ(NextReport(), "size 40x10 cursor 2,1");
+    EXPECT_EQ(NextReport(), c.line);
+    EXPECT_EQ(Finish(), 0);
 
-  const termios after = Now();
-  EXPECT_EQ(after.c_lflag, found.c_lflag);
-  EXPECT_EQ(after.c_iflag, found.c_iflag);
-  // Read here without waiting for a line end; TCSANOW keeps the queue.
-  termios raw = after;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
-  std::string rest;
-  EXPECT_TRUE(ReadUntil(slave, rest, "echo SECOND\r")) << rest;
-  EXPECT_EQ(rest, "echo SECOND\r");
+    const termios after = Now();
+    EXPECT_EQ(after.c_lflag, found.c_lflag);
+    EXPECT_EQ(after.c_iflag, found.c_iflag);
+    // Read here without waiting for a line end; TCSANOW keeps the queue.
+    termios raw = after;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+    std::string rest;
+    EXPECT_TRUE(ReadUntil(slave, rest, "echo SECOND\r")) << rest;
+    EXPECT_EQ(rest, "echo SECOND\r");
+    // Nothing given back was echoed: the terminal shows no more than it had.
+    output.clear();
+    char shown[256];
+    pollfd ready = {master, POLLIN, 0};
+    while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+      const ssize_t n = read(master, shown, sizeof shown);
+      if (n <= 0) break;
+      output.append(shown, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(output.find("SECOND"), std::string::npos) << output;
+  }
 }
 
 // A terminal whose size the kernel does not know (0 x 0) is asked: its

@@ -4,9 +4,12 @@
 // the terminal after a program, so nothing the layer changed may outlive it:
 // termios, colours, autowrap, cursor visibility and shape. Input that the
 // program never read stays in the terminal's queue: the settings go back
-// without flushing it.
+// without flushing it, and keys the layer read past to find a reply of the
+// terminal go back into it first.
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -42,6 +45,46 @@ alignas(16) unsigned char faultStack[64 * 1024];
 void RestoreAndRaise(int signal) {
   RestoreTerminal();
   raise(signal);
+}
+
+// ---- Keys read but never taken.
+
+// A byte into the terminal's input queue as if typed; false where the
+// kernel refuses (some allow it only to privileged processes).
+bool Requeue(unsigned char byte) { return ioctl(terminal.fd, TIOCSTI, &byte) == 0; }
+
+// Keys in the layer's byte queue were read only to get past them to a
+// cursor-position report; the program never took them (a line and a
+// command typed ahead while the size changed). They go back into the
+// terminal's queue ahead of whatever arrived since, so that the next
+// reader, the shell, gets everything in the order typed. Only
+// async-signal-safe calls: this runs in the fault handler too.
+void GiveBackUnreadBytes() {
+  if (terminal.byteCount == 0 || terminal.fd < 0) return;
+  // Nothing given back may raise a signal or be echoed on its way in.
+  termios now{};
+  if (tcgetattr(terminal.fd, &now) != 0) return;
+  termios quiet = now;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ISIG | ECHO | ECHONL | ICANON);
+  tcsetattr(terminal.fd, TCSANOW, &quiet);
+  int pending = 0;
+  if (ioctl(terminal.fd, FIONREAD, &pending) != 0) pending = 0;
+  std::size_t given = 0;
+  while (given < terminal.byteCount && Requeue(terminal.bytes[given])) ++given;
+  terminal.byteCount = 0;
+  // The bytes that were waiting before now stand in front: read them and
+  // queue them again behind.
+  while (given > 0 && pending > 0) {
+    unsigned char chunk[256];
+    const std::size_t want = static_cast<std::size_t>(pending) < sizeof chunk
+                                 ? static_cast<std::size_t>(pending)
+                                 : sizeof chunk;
+    const ssize_t n = read(terminal.fd, chunk, want);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) Requeue(chunk[i]);
+    pending -= static_cast<int>(n);
+  }
+  tcsetattr(terminal.fd, TCSANOW, &now);
 }
 
 }  // namespace
@@ -100,6 +143,7 @@ void RestoreTerminal() {
     terminal.screenTaken = false;
   }
   if (terminal.inputTaken) {
+    GiveBackUnreadBytes();
     // TCSANOW, never TCSAFLUSH: keys typed ahead for the shell stay.
     tcsetattr(terminal.fd, TCSANOW, &terminal.found);
     terminal.inputTaken = false;
