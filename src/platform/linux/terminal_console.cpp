@@ -7,7 +7,12 @@
 // read from it only when a record is asked for, one key at a time, and a
 // key's bytes only as far as the decoder needs them. Whatever the program
 // does not read (a line pasted after the one it takes, a command typed
-// ahead for the shell) stays there for the next reader.
+// ahead for the shell) stays there for the next reader; keys read past only
+// to reach a reply of the terminal are given back to it at the restore.
+//
+// The file reads top-down, each section using only those above it: the
+// record and its lock, size changes, writing, taking the terminal, reading
+// bytes, asking the terminal, the input buffer, and the console calls last.
 #include "platform/linux/terminal_console.h"
 
 #include <errno.h>
@@ -30,7 +35,7 @@
 #include "platform/linux/terminal_sequences.h"
 #include "platform/linux/terminal_state.h"
 
-// ---- Constants.
+// ---- Constants and the clock ------------------------------------------------
 
 namespace {
 
@@ -60,7 +65,7 @@ long long NowMs() {
 
 }  // namespace
 
-// ---- The terminal record and its lock.
+// ---- The terminal record and its lock ---------------------------------------
 
 TerminalState terminal = {
     .fd = -1,
@@ -95,12 +100,6 @@ namespace {
 
 pthread_mutex_t terminalLock = PTHREAD_MUTEX_INITIALIZER;
 
-// Size changes noted by the signal thread; the reader queues one event per
-// change it sees, the screen side asks the terminal again.
-std::atomic<unsigned> resizeCount{0};
-// Written by the signal thread to wake a reader waiting in poll.
-std::atomic<int> wakeFd{-1};
-
 }  // namespace
 
 void LockTerminal() { pthread_mutex_lock(&terminalLock); }
@@ -113,7 +112,38 @@ void HoldTerminal() {
   pthread_mutex_timedlock(&terminalLock, &deadline);
 }
 
-// ---- Writing to the terminal.
+// ---- Size changes -----------------------------------------------------------
+
+namespace {
+
+// Size changes noted by the signal thread; the reader queues one event per
+// change it sees, the screen side asks the terminal again.
+std::atomic<unsigned> resizeCount{0};
+// Written by the signal thread to wake a reader waiting in poll.
+std::atomic<int> wakeFd{-1};
+
+void DrainWake() {
+  const int fd = wakeFd.load();
+  if (fd < 0) return;
+  std::uint64_t count = 0;
+  while (read(fd, &count, sizeof count) > 0) {
+  }
+}
+
+}  // namespace
+
+unsigned ResizesNoted() { return resizeCount.load(); }
+
+void NoteTerminalResized() {
+  resizeCount.fetch_add(1);
+  const int fd = wakeFd.load();
+  const std::uint64_t one = 1;
+  if (fd >= 0 && write(fd, &one, sizeof one) < 0) {
+    // The reader is woken already (the counter is full) or will look anyway.
+  }
+}
+
+// ---- Writing to the terminal ------------------------------------------------
 
 void WriteFully(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -125,7 +155,7 @@ void WriteFully(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-// ---- Taking the terminal.
+// ---- Taking the terminal ----------------------------------------------------
 
 namespace {
 
@@ -196,7 +226,7 @@ bool TakeTerminal(int hintFd) {
   return true;
 }
 
-// ---- Reading bytes.
+// ---- Reading bytes ----------------------------------------------------------
 
 namespace {
 
@@ -236,7 +266,7 @@ void DropBytes(std::size_t at, std::size_t length) {
 
 }  // namespace
 
-// ---- Asking the terminal.
+// ---- Asking the terminal ----------------------------------------------------
 
 namespace {
 
@@ -325,7 +355,7 @@ TerminalAnswer AskTerminal(int screenFd, bool wantSize) {
   return answer;
 }
 
-// ---- The input buffer.
+// ---- The input buffer -------------------------------------------------------
 
 namespace {
 
@@ -379,14 +409,6 @@ void QueueResize(int fd) {
   PushRecord(record);
 }
 
-void DrainWake() {
-  const int fd = wakeFd.load();
-  if (fd < 0) return;
-  std::uint64_t count = 0;
-  while (read(fd, &count, sizeof count) > 0) {
-  }
-}
-
 // What a request for `wanted` records needs, turned into records.
 void PumpInput(int fd, std::size_t wanted) {
   DrainWake();
@@ -405,18 +427,7 @@ void WaitForInput(int fd, int timeoutMs) {
 
 }  // namespace
 
-unsigned ResizesNoted() { return resizeCount.load(); }
-
-void NoteTerminalResized() {
-  resizeCount.fetch_add(1);
-  const int fd = wakeFd.load();
-  const std::uint64_t one = 1;
-  if (fd >= 0 && write(fd, &one, sizeof one) < 0) {
-    // The reader is woken already (the counter is full) or will look anyway.
-  }
-}
-
-// ---- Console calls.
+// ---- Console calls ----------------------------------------------------------
 
 int OpenTerminalInput() {
   TerminalLock lock;
@@ -456,8 +467,11 @@ BOOL TerminalReadInput(const HandleEntry& entry, INPUT_RECORD* records, DWORD le
   if (records == nullptr || read == nullptr || !isatty(entry.fd)) return FALSE;
   TerminalLock lock;
   if (!TakeTerminal(entry.fd)) return FALSE;
+  // Every input handle reads the one descriptor the terminal was taken on,
+  // the one whose settings the layer set and whose queue it shares.
+  const int fd = terminal.fd;
   for (;;) {
-    PumpInput(entry.fd, length);
+    PumpInput(fd, length);
     // Peeking never waits; reading waits for one record at least.
     if (terminal.recordCount > 0 || !remove || length == 0) break;
     if (terminal.hungUp) return FALSE;
@@ -467,7 +481,7 @@ BOOL TerminalReadInput(const HandleEntry& entry, INPUT_RECORD* records, DWORD le
       timeoutMs = kLoneEscapeWaitMs - (NowMs() - terminal.lastByteMs);
       if (timeoutMs < 1) timeoutMs = 1;
     }
-    WaitForInput(entry.fd, static_cast<int>(timeoutMs));
+    WaitForInput(fd, static_cast<int>(timeoutMs));
   }
   if (terminal.recordCount == 0 && terminal.hungUp) return FALSE;
   DWORD count = 0;

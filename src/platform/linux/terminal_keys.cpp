@@ -19,7 +19,8 @@
 //   CSI 1 ; m X, CSI n ; m ~   the same with modifiers m = 1 + (Shift 1 | Alt 2 | Ctrl 4)
 //   CSI row ; column R     a cursor-position report (FindCursorReport), not a key
 // Any other sequence is swallowed whole, up to its final byte 0x40-0x7E.
-// The framing bytes are named in terminal_sequences.h.
+// Every byte of these sequences that is not a parameter is named in
+// terminal_sequences.h; the table below pairs them with their keys.
 #include "platform/linux/terminal_keys.h"
 
 #include "platform/linux/cp437.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-// ---- Win32 virtual-key codes used below.
+// ---- Win32 virtual-key codes used below -------------------------------------
 
 constexpr WORD VK_BACK = 0x08;
 constexpr WORD VK_TAB = 0x09;
@@ -60,7 +61,7 @@ constexpr WORD VK_OEM_7 = 0xDE;  // ' "
 
 constexpr unsigned char kEsc = kEscByte;
 
-// ---- Printable ASCII: the US keyboard, an entry per key.
+// ---- Printable ASCII: the US keyboard, an entry per key ---------------------
 
 struct UsKey {
   char plain;    // the character without Shift
@@ -88,8 +89,10 @@ constexpr UsKey kUsKeys[] = {
     {'.', '>', 0x34, VK_OEM_PERIOD}, {'/', '?', 0x35, VK_OEM_2},     {' ', ' ', 0x39, VK_SPACE},
 };
 
-// ---- Control bytes 0x00-0x1F: Ctrl with the key that types them. Tab,
-// Enter and Backspace are keys of their own; ESC (0x1B) never gets here.
+// ---- Control bytes 0x00-0x1F ------------------------------------------------
+
+// Ctrl with the key that types them. Tab, Enter and Backspace are keys of
+// their own; ESC (0x1B) never gets here.
 
 struct ControlKey {
   WORD scanCode;
@@ -135,7 +138,7 @@ constexpr ControlKey kControlKeys[32] = {
     {0x0C, VK_OEM_MINUS, kCtrlShift},  // 0x1F Ctrl+_
 };
 
-// ---- Sequences: CSI or SS3 with a final letter, and CSI n ~.
+// ---- Sequences: CSI or SS3 with a final letter, and CSI n ~ -----------------
 
 // Which introducers a table entry answers to.
 constexpr unsigned char kFromCsi = 1;
@@ -161,62 +164,62 @@ constexpr unsigned char kNumbered = kNumberedKeyFinal;
 
 constexpr SequenceKey kSequenceKeys[] = {
     // Cursor keys: CSI in normal cursor mode, SS3 in application mode.
-    {kFromEither, 'A', 0, {0, 0x48, VK_UP, ENHANCED_KEY}},
-    {kFromEither, 'B', 0, {0, 0x50, VK_DOWN, ENHANCED_KEY}},
-    {kFromEither, 'C', 0, {0, 0x4D, VK_RIGHT, ENHANCED_KEY}},
-    {kFromEither, 'D', 0, {0, 0x4B, VK_LEFT, ENHANCED_KEY}},
-    {kFromEither, 'H', 0, {0, 0x47, VK_HOME, ENHANCED_KEY}},
-    {kFromEither, 'F', 0, {0, 0x4F, VK_END, ENHANCED_KEY}},
-    {kFromEither, 'E', 0, {0, 0x4C, VK_CLEAR, 0}},  // keypad 5 without Num Lock
-    {kFromEither, 'P', 0, {0, 0x3B, VK_F1, 0}},
-    {kFromEither, 'Q', 0, {0, 0x3C, VK_F1 + 1, 0}},
-    {kFromEither, 'R', 0, {0, 0x3D, VK_F1 + 2, 0}},
-    {kFromEither, 'S', 0, {0, 0x3E, VK_F1 + 3, 0}},
-    {kFromCsi, 'Z', 0, {9, 0x0F, VK_TAB, SHIFT_PRESSED}},  // Shift+Tab
-    // The keypad in application mode (ESC =): its keys with their
-    // characters, as a console gives them with Num Lock on; its Enter is
-    // Enter with the enhanced-key flag, its / the enhanced / key.
-    {kFromSs3, 'p', 0, {'0', 0x52, VK_NUMPAD0, 0}},
-    {kFromSs3, 'q', 0, {'1', 0x4F, VK_NUMPAD0 + 1, 0}},
-    {kFromSs3, 'r', 0, {'2', 0x50, VK_NUMPAD0 + 2, 0}},
-    {kFromSs3, 's', 0, {'3', 0x51, VK_NUMPAD0 + 3, 0}},
-    {kFromSs3, 't', 0, {'4', 0x4B, VK_NUMPAD0 + 4, 0}},
-    {kFromSs3, 'u', 0, {'5', 0x4C, VK_NUMPAD0 + 5, 0}},
-    {kFromSs3, 'v', 0, {'6', 0x4D, VK_NUMPAD0 + 6, 0}},
-    {kFromSs3, 'w', 0, {'7', 0x47, VK_NUMPAD0 + 7, 0}},
-    {kFromSs3, 'x', 0, {'8', 0x48, VK_NUMPAD0 + 8, 0}},
-    {kFromSs3, 'y', 0, {'9', 0x49, VK_NUMPAD0 + 9, 0}},
-    {kFromSs3, 'j', 0, {'*', 0x37, VK_MULTIPLY, 0}},
-    {kFromSs3, 'k', 0, {'+', 0x4E, VK_ADD, 0}},
-    {kFromSs3, 'l', 0, {',', 0x53, VK_SEPARATOR, 0}},
-    {kFromSs3, 'm', 0, {'-', 0x4A, VK_SUBTRACT, 0}},
-    {kFromSs3, 'n', 0, {'.', 0x53, VK_DECIMAL, 0}},
-    {kFromSs3, 'o', 0, {'/', 0x35, VK_DIVIDE, ENHANCED_KEY}},
-    {kFromSs3, 'M', 0, {13, 0x1C, VK_RETURN, ENHANCED_KEY}},
+    {kFromEither, kKeyUpFinal, 0, {0, 0x48, VK_UP, ENHANCED_KEY}},
+    {kFromEither, kKeyDownFinal, 0, {0, 0x50, VK_DOWN, ENHANCED_KEY}},
+    {kFromEither, kKeyRightFinal, 0, {0, 0x4D, VK_RIGHT, ENHANCED_KEY}},
+    {kFromEither, kKeyLeftFinal, 0, {0, 0x4B, VK_LEFT, ENHANCED_KEY}},
+    {kFromEither, kKeyHomeFinal, 0, {0, 0x47, VK_HOME, ENHANCED_KEY}},
+    {kFromEither, kKeyEndFinal, 0, {0, 0x4F, VK_END, ENHANCED_KEY}},
+    {kFromEither, kKeyCentreFinal, 0, {0, 0x4C, VK_CLEAR, 0}},
+    {kFromEither, kKeyF1Final, 0, {0, 0x3B, VK_F1, 0}},
+    {kFromEither, kKeyF1Final + 1, 0, {0, 0x3C, VK_F1 + 1, 0}},
+    {kFromEither, kKeyF1Final + 2, 0, {0, 0x3D, VK_F1 + 2, 0}},
+    {kFromEither, kKeyF1Final + 3, 0, {0, 0x3E, VK_F1 + 3, 0}},
+    {kFromCsi, kKeyBackTabFinal, 0, {9, 0x0F, VK_TAB, SHIFT_PRESSED}},
+    // The keypad in application mode: its keys with their characters, as
+    // a console gives them with Num Lock on; its Enter is Enter with the
+    // enhanced-key flag, its / the enhanced / key.
+    {kFromSs3, kKeypadDigitFinal + 0, 0, {'0', 0x52, VK_NUMPAD0, 0}},
+    {kFromSs3, kKeypadDigitFinal + 1, 0, {'1', 0x4F, VK_NUMPAD0 + 1, 0}},
+    {kFromSs3, kKeypadDigitFinal + 2, 0, {'2', 0x50, VK_NUMPAD0 + 2, 0}},
+    {kFromSs3, kKeypadDigitFinal + 3, 0, {'3', 0x51, VK_NUMPAD0 + 3, 0}},
+    {kFromSs3, kKeypadDigitFinal + 4, 0, {'4', 0x4B, VK_NUMPAD0 + 4, 0}},
+    {kFromSs3, kKeypadDigitFinal + 5, 0, {'5', 0x4C, VK_NUMPAD0 + 5, 0}},
+    {kFromSs3, kKeypadDigitFinal + 6, 0, {'6', 0x4D, VK_NUMPAD0 + 6, 0}},
+    {kFromSs3, kKeypadDigitFinal + 7, 0, {'7', 0x47, VK_NUMPAD0 + 7, 0}},
+    {kFromSs3, kKeypadDigitFinal + 8, 0, {'8', 0x48, VK_NUMPAD0 + 8, 0}},
+    {kFromSs3, kKeypadDigitFinal + 9, 0, {'9', 0x49, VK_NUMPAD0 + 9, 0}},
+    {kFromSs3, kKeypadMultiplyFinal, 0, {'*', 0x37, VK_MULTIPLY, 0}},
+    {kFromSs3, kKeypadPlusFinal, 0, {'+', 0x4E, VK_ADD, 0}},
+    {kFromSs3, kKeypadCommaFinal, 0, {',', 0x53, VK_SEPARATOR, 0}},
+    {kFromSs3, kKeypadMinusFinal, 0, {'-', 0x4A, VK_SUBTRACT, 0}},
+    {kFromSs3, kKeypadPeriodFinal, 0, {'.', 0x53, VK_DECIMAL, 0}},
+    {kFromSs3, kKeypadDivideFinal, 0, {'/', 0x35, VK_DIVIDE, ENHANCED_KEY}},
+    {kFromSs3, kKeypadEnterFinal, 0, {13, 0x1C, VK_RETURN, ENHANCED_KEY}},
     // Editing and function keys by number.
-    {kFromCsi, kNumbered, 1, {0, 0x47, VK_HOME, ENHANCED_KEY}},
-    {kFromCsi, kNumbered, 2, {0, 0x52, VK_INSERT, ENHANCED_KEY}},
-    {kFromCsi, kNumbered, 3, {0, 0x53, VK_DELETE, ENHANCED_KEY}},
-    {kFromCsi, kNumbered, 4, {0, 0x4F, VK_END, ENHANCED_KEY}},
-    {kFromCsi, kNumbered, 5, {0, 0x49, VK_PRIOR, ENHANCED_KEY}},
-    {kFromCsi, kNumbered, 6, {0, 0x51, VK_NEXT, ENHANCED_KEY}},
-    {kFromCsi, kNumbered, 7, {0, 0x47, VK_HOME, ENHANCED_KEY}},
-    {kFromCsi, kNumbered, 8, {0, 0x4F, VK_END, ENHANCED_KEY}},
-    {kFromCsi, kNumbered, 11, {0, 0x3B, VK_F1, 0}},
-    {kFromCsi, kNumbered, 12, {0, 0x3C, VK_F1 + 1, 0}},
-    {kFromCsi, kNumbered, 13, {0, 0x3D, VK_F1 + 2, 0}},
-    {kFromCsi, kNumbered, 14, {0, 0x3E, VK_F1 + 3, 0}},
-    {kFromCsi, kNumbered, 15, {0, 0x3F, VK_F1 + 4, 0}},
-    {kFromCsi, kNumbered, 17, {0, 0x40, VK_F1 + 5, 0}},
-    {kFromCsi, kNumbered, 18, {0, 0x41, VK_F1 + 6, 0}},
-    {kFromCsi, kNumbered, 19, {0, 0x42, VK_F1 + 7, 0}},
-    {kFromCsi, kNumbered, 20, {0, 0x43, VK_F1 + 8, 0}},
-    {kFromCsi, kNumbered, 21, {0, 0x44, VK_F1 + 9, 0}},
-    {kFromCsi, kNumbered, 23, {0, 0x57, VK_F1 + 10, 0}},
-    {kFromCsi, kNumbered, 24, {0, 0x58, VK_F1 + 11, 0}},
+    {kFromCsi, kNumbered, kKeyNumberHome, {0, 0x47, VK_HOME, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberInsert, {0, 0x52, VK_INSERT, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberDelete, {0, 0x53, VK_DELETE, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberEnd, {0, 0x4F, VK_END, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberPageUp, {0, 0x49, VK_PRIOR, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberPageDown, {0, 0x51, VK_NEXT, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberOtherHome, {0, 0x47, VK_HOME, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberOtherEnd, {0, 0x4F, VK_END, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberF1, {0, 0x3B, VK_F1, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF1 + 1, {0, 0x3C, VK_F1 + 1, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF1 + 2, {0, 0x3D, VK_F1 + 2, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF1 + 3, {0, 0x3E, VK_F1 + 3, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF1 + 4, {0, 0x3F, VK_F1 + 4, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF6, {0, 0x40, VK_F1 + 5, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF6 + 1, {0, 0x41, VK_F1 + 6, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF6 + 2, {0, 0x42, VK_F1 + 7, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF6 + 3, {0, 0x43, VK_F1 + 8, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF6 + 4, {0, 0x44, VK_F1 + 9, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF11, {0, 0x57, VK_F1 + 10, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF12, {0, 0x58, VK_F1 + 11, 0}},
 };
 
-// ---- Single keys: one byte, or one UTF-8 character.
+// ---- Single keys: one byte, or one UTF-8 character --------------------------
 
 struct PrintableKey {
   WORD scanCode;
@@ -304,7 +307,7 @@ KeyDecoding DecodeSingle(const unsigned char* bytes, std::size_t count, bool com
   return DecodeUtf8(bytes, count, complete);
 }
 
-// ---- Escape sequences.
+// ---- Escape sequences -------------------------------------------------------
 
 // Modifier parameter m = 1 + bits (Shift 1, Alt 2, Ctrl 4, Meta 8); Meta has
 // no console flag. Returns false for a value no terminal sends.

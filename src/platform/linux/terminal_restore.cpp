@@ -22,7 +22,7 @@
 
 namespace {
 
-// ---- What is owed.
+// ---- What is owed -----------------------------------------------------------
 
 // Set while the terminal differs from how it was found; RestoreTerminal
 // clears it first, so that only one restore runs.
@@ -35,7 +35,7 @@ std::size_t Append(char* buffer, std::size_t length, const char* text) {
   return length + n;
 }
 
-// ---- Faults.
+// ---- Faults -----------------------------------------------------------------
 
 // The signal handlers' stack, so that a stack overflow can still restore.
 alignas(16) unsigned char faultStack[64 * 1024];
@@ -47,7 +47,7 @@ void RestoreAndRaise(int signal) {
   raise(signal);
 }
 
-// ---- Keys read but never taken.
+// ---- Keys read but never taken ----------------------------------------------
 
 // A byte into the terminal's input queue as if typed; false where the
 // kernel refuses (some allow it only to privileged processes).
@@ -89,7 +89,7 @@ void GiveBackUnreadBytes() {
 
 }  // namespace
 
-// ---- Registering the restore.
+// ---- Registering the restore ------------------------------------------------
 
 void InstallRestoreHooks() {
   if (terminal.hooksInstalled) return;
@@ -126,7 +126,7 @@ void NoteScreenTaken(int fd) {
   terminalChanged = true;
 }
 
-// ---- The restore.
+// ---- The restore ------------------------------------------------------------
 
 void RestoreTerminal() {
   if (!terminalChanged.exchange(false)) return;

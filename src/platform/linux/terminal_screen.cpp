@@ -14,9 +14,33 @@
 #include "platform/linux/terminal_sequences.h"
 #include "platform/linux/terminal_state.h"
 
+// ---- Colours ----------------------------------------------------------------
+
+int FormatAttribute(WORD attributes, char* text) {
+  // Console colour bits are blue 1, green 2, red 4; SGR counts red 1,
+  // green 2, blue 4.
+  constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int foreground = attributes & 0x0F;
+  const int background = (attributes >> 4) & 0x0F;
+  const int fg =
+      ((foreground & 8) != 0 ? kSgrBrightForeground : kSgrForeground) + kSgrColour[foreground & 7];
+  const int bg =
+      ((background & 8) != 0 ? kSgrBrightBackground : kSgrBackground) + kSgrColour[background & 7];
+  int n = 0;
+  text[n++] = kSgrResetParameter;
+  text[n++] = static_cast<char>(kParameterSeparator);
+  text[n++] = static_cast<char>('0' + fg / 10);
+  text[n++] = static_cast<char>('0' + fg % 10);
+  text[n++] = static_cast<char>(kParameterSeparator);
+  if (bg >= 100) text[n++] = '1';
+  text[n++] = static_cast<char>('0' + bg / 10 % 10);
+  text[n++] = static_cast<char>('0' + bg % 10);
+  return n;
+}
+
 namespace {
 
-// ---- Output buffer.
+// ---- Output buffer ----------------------------------------------------------
 
 // One call's bytes. The largest call the program makes, a 255-cell piece
 // of one row, needs at most 5 (autowrap off) + 14 (position) + 255 x (11
@@ -94,7 +118,7 @@ void PutGlyph(CHAR c) {
   Put(reinterpret_cast<const char*>(glyph.bytes), glyph.length);
 }
 
-// ---- Screen state.
+// ---- Screen state -----------------------------------------------------------
 
 // W and H now: the kernel's size of the terminal, or, where the kernel
 // knows none (0 rows or columns: a serial line, some containers, `stty rows
@@ -175,25 +199,7 @@ bool Covers(const SMALL_RECT& rect, COORD size) {
 
 }  // namespace
 
-int FormatAttribute(WORD attributes, char* text) {
-  // Console colour bits are blue 1, green 2, red 4; SGR counts red 1,
-  // green 2, blue 4.
-  constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const int foreground = attributes & 0x0F;
-  const int background = (attributes >> 4) & 0x0F;
-  const int fg = ((foreground & 8) != 0 ? 90 : 30) + kSgrColour[foreground & 7];
-  const int bg = ((background & 8) != 0 ? 100 : 40) + kSgrColour[background & 7];
-  int n = 0;
-  text[n++] = '0';
-  text[n++] = ';';
-  text[n++] = static_cast<char>('0' + fg / 10);
-  text[n++] = static_cast<char>('0' + fg % 10);
-  text[n++] = ';';
-  if (bg >= 100) text[n++] = '1';
-  text[n++] = static_cast<char>('0' + bg / 10 % 10);
-  text[n++] = static_cast<char>('0' + bg % 10);
-  return n;
-}
+// ---- Console calls ----------------------------------------------------------
 
 BOOL TerminalGetScreenBufferInfo(const HandleEntry& entry, CONSOLE_SCREEN_BUFFER_INFO* info) {
   if (info == nullptr) return FALSE;

@@ -67,7 +67,7 @@ struct TerminalLock {
   TerminalLock& operator=(const TerminalLock&) = delete;
 };
 
-// ---- Taking the terminal (terminal_console.cpp).
+// ---- Taking the terminal (terminal_console.cpp) -----------------------------
 
 // Takes the terminal on first use: the controlling terminal, opened once,
 // or else the terminal on hintFd (-1: none). Saves its settings and sets
@@ -94,7 +94,7 @@ TerminalAnswer AskTerminal(int screenFd, bool wantSize);
 // Writes all of bytes to fd, going on after interruptions; async-signal-safe.
 void WriteFully(int fd, const char* bytes, std::size_t length);
 
-// ---- Putting it back (terminal_restore.cpp).
+// ---- Putting it back (terminal_restore.cpp) ---------------------------------
 
 // Registers the at-exit and fault handlers that restore, once.
 void InstallRestoreHooks();
