@@ -193,10 +193,13 @@ HANDLE OpenConsoleInput() {
   OpenConsoleInput();
   Report("ready");
   AwaitGo();
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(Screen(), &info);
   CHAR_INFO fill{};
   fill.Char.AsciiChar = ' ';
   fill.Attributes = 7;
-  const SMALL_RECT rows = {0, 1, 3, 0};  // rows 1..H-1 of a 4 x 1 screen
+  // Rows 1..H-1 of a W x 1 screen: none.
+  const SMALL_RECT rows = {0, 1, static_cast<SHORT>(info.dwSize.X - 1), 0};
   const BOOL scrolled = ScrollConsoleScreenBufferA(Screen(), &rows, nullptr, {0, 0}, &fill);
   Report(scrolled ? "scrolled" : "not scrolled");
   ExitProcess(0);
@@ -454,26 +457,43 @@ TEST_F(TerminalConsoleTest, LearnsTheSizeOfASizelessTerminalFromTheTerminal) {
 }
 
 // A one-row screen scrolled by its one row: the row leaves through the top
-// and is painted with the fill, so typing starts on an empty row.
+// and is painted with the fill, so typing starts on an empty row; a single
+// cell as well.
 TEST_F(TerminalConsoleTest, ScrollingAOneRowScreenBlanksTheRow) {
-  Resize(4, 1);
-  Start(ScrollOneRow);
-  ASSERT_EQ(NextReport(), "ready");
-  Go();
-  std::string output;
-  ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n"));
-  WriteAll(master, "\x1b[1;3R");
-  EXPECT_EQ(NextReport(), "scrolled");
-  EXPECT_EQ(Finish(), 0);
-  output.clear();
-  const std::string restore = "\x1b[0m\x1b[?7h";
-  ASSERT_TRUE(ReadUntil(master, output, restore));
-  EXPECT_EQ(output.substr(0, output.find(restore)),
-            "\x1b[?7l"
-            "\x1b[1;1H\r\n"       // the row into the scrollback (ONLCR adds the CR)
-            "\x1b[0;37;40m"       // the fill's colours
-            "\x1b[1;1H    "       // the row painted
-            "\x1b[0m\x1b[1;3H");  // the cursor stays
+  struct Case {
+    unsigned short columns;
+    const char* answer;
+    const char* painted;
+    const char* cursor;
+  };
+  const Case cases[] = {
+      {4, "\x1b[1;3R", "    ", "\x1b[1;3H"},
+      {1, "\x1b[1;1R", " ", "\x1b[1;1H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    TearDown();
+    SetUp();
+    Resize(c.columns, 1);
+    Start(ScrollOneRow);
+    ASSERT_EQ(NextReport(), "ready");
+    Go();
+    std::string output;
+    ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n"));
+    WriteAll(master, c.answer);
+    EXPECT_EQ(NextReport(), "scrolled");
+    EXPECT_EQ(Finish(), 0);
+    output.clear();
+    const std::string restore = "\x1b[0m\x1b[?7h";
+    ASSERT_TRUE(ReadUntil(master, output, restore));
+    EXPECT_EQ(output.substr(0, output.find(restore)),
+              std::string("\x1b[?7l"
+                          "\x1b[1;1H\r\n"  // the row into the scrollback (ONLCR adds the CR)
+                          "\x1b[0;37;40m"  // the fill's colours
+                          "\x1b[1;1H") +
+                  c.painted +             // the row painted
+                  "\x1b[0m" + c.cursor);  // the cursor stays
+  }
 }
 
 // A size change the kernel knows is enough for the terminal to be asked
