@@ -316,8 +316,9 @@ def case_resize_during_passes(program):
                    f"{name}: the passes were over before the resize", t)
             t.resize(width, height)
             os.kill(pid, signal.SIGCONT)
-            t.wait_for(lambda rows: any(row.endswith("ms.") for row in rows),
-                       f"{name}: the result line", RESULT_TIMEOUT)
+            # At 12 columns the result line wraps, "ms." perhaps across rows.
+            t.wait_for(lambda rows: "ms." in "".join(rows), f"{name}: the result line",
+                       RESULT_TIMEOUT)
             rows = t.rows()
             # The first line, reflowed by the terminal to the new width.
             chunks = [ITERATIONS[i:i + width] for i in range(0, len(ITERATIONS), width)]
