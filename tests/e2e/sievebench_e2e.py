@@ -95,7 +95,13 @@ def row_index(rows, pattern, what, t):
     raise AssertionError(f"no row for {what}\nscreen:\n" + t.screen_text())
 
 
-def expect_run_end(t, line_row, line):
+def expect_modes_back(t, keypad="0 0"):
+    """Autowrap on, the cursor shown, keypad and cursor-key modes as set."""
+    modes = t.pane("#{wrap_flag} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}")
+    expect(modes == "1 1 " + keypad, f"terminal modes after the run: {modes}", t)
+
+
+def expect_run_end(t, line):
     """After Enter: the line as typed, then the exit line and the settings
     check on the rows below."""
     t.wait_for_row("stty-same|stty-changed", "the end of the run")
@@ -104,6 +110,7 @@ def expect_run_end(t, line_row, line):
     expect(rows[end - 1].endswith(line) if line else rows[end - 1] == "",
            f"the row above the exit line reads {rows[end - 1]!r}, not the typed line", t)
     expect(rows[end + 1] == "stty-same", "terminal settings differ after the run", t)
+    expect_modes_back(t)
 
 
 # ---- Cases.
@@ -331,7 +338,7 @@ def case_resize_during_passes(program):
             expect(rows[first - 1] == "30", f"{name}: the output before the run moved", t)
             t.type("ok")
             t.keys("Enter")
-            expect_run_end(t, None, "ok")
+            expect_run_end(t, "ok")
 
 
 def wait_typed(t, typed, what):
@@ -373,7 +380,7 @@ def case_resize_while_typing(program):
             y = wait_typed(t, typed, f"{name} (cursor was at {before})")
         expect(y == 5, "the line is not on the bottom row of the shorter window", t)
         t.keys("Enter")
-        expect_run_end(t, None, typed[-10:])
+        expect_run_end(t, typed[-10:])
 
 
 def case_type_ahead(program):
@@ -406,6 +413,7 @@ def case_type_ahead(program):
                    "the program's lines", t)
             expect(rows[3:9] == ["first", "exit=0", "stty-same", "$ echo SECOND", "SECOND", "$"],
                    "the line, the run's end and the shell's command do not read in order", t)
+            expect_modes_back(t)
 
 
 def keypad_run(t, setup, flags, send):
@@ -419,8 +427,7 @@ def keypad_run(t, setup, flags, send):
     t.wait_for_row("stty-same|stty-changed", "the end of the run on the keypad's Enter")
     rows = t.rows()
     expect(rows[4:6] == ["exit=0", "stty-same"], "exit or settings", t)
-    expect(t.pane("#{keypad_flag} #{keypad_cursor_flag}") == flags,
-           "the keypad or cursor-key modes were changed", t)
+    expect_modes_back(t, flags)
     return rows[3]
 
 
@@ -467,6 +474,7 @@ def case_one_row(program):
         expect(transcript[start:] == ["$ " + command, ITERATIONS, result, "ab", "exit=0",
                                       "stty-same", "$"],
                "the scrollback does not read in order:\n" + "\n".join(transcript[start:]), t)
+        expect_modes_back(t)
 
         # One column: each cell is a row of the scrollback, each line end a
         # blank row. The command is typed at full width and the window
@@ -489,6 +497,7 @@ def case_one_row(program):
         text = "".join(cell if cell else " " for cell in cells)
         expect(re.fullmatch(re.escape(ITERATIONS) + " " + RESULT + " ab ", text),
                f"the cells read {text!r}", t)
+        expect_modes_back(t)
 
 
 def case_sizeless(program):
@@ -517,6 +526,7 @@ def case_sizeless(program):
         rows = t.rows()
         expect(rows[5:7] == ["exit=0", "stty-same"], "exit or settings", t)
         t.wait_for(lambda rows: rows[7] == "$", "the prompt after the run")
+        expect_modes_back(t)
         t.run("stty size")
         t.wait_for(lambda rows: rows[8] == "0 0", "the size still unknown")
 
