@@ -4,7 +4,9 @@
     sievebench_e2e.py --program build/sievebench CASE
 
 Each case starts a tmux server of its own, so cases can run side by side.
-Cases: plain, redirected, early_keys, narrow, bottom_row, signals.
+Cases: plain, redirected, early_keys, narrow, bottom_row, signals,
+resize_during_passes, resize_while_typing, type_ahead, keypad, one_row,
+sizeless.
 """
 
 import argparse
@@ -71,6 +73,45 @@ def read_pid(t, name):
             pass
         expect(time.monotonic() < deadline, f"no {name} written", t)
         time.sleep(0.05)
+
+
+def start_held(t, before=""):
+    """Runs ./sb under a shell without job control (so that a SIGSTOP of the
+    program is not the interactive shell's business) after `before`, with
+    `check` after it; returns the program's pid."""
+    pid_path = os.path.join(t.dir, "pid")
+    if os.path.exists(pid_path):
+        os.unlink(pid_path)
+    with open(os.path.join(t.dir, "held.sh"), "w") as script:
+        script.write("sh -c 'echo $$ >pid; exec ./sb'\n")
+    t.run(f"{before}s=$(stty -g); sh held.sh; check")
+    return read_pid(t, "pid")
+
+
+def row_index(rows, pattern, what, t):
+    regex = re.compile(pattern)
+    for i, row in enumerate(rows):
+        if regex.fullmatch(row):
+            return i
+    raise AssertionError(f"no row for {what}\nscreen:\n" + t.screen_text())
+
+
+def expect_modes_back(t, keypad="0 0"):
+    """Autowrap on, the cursor shown, keypad and cursor-key modes as set."""
+    modes = t.pane("#{wrap_flag} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}")
+    expect(modes == "1 1 " + keypad, f"terminal modes after the run: {modes}", t)
+
+
+def expect_run_end(t, line):
+    """After Enter: the line as typed, then the exit line and the settings
+    check on the rows below."""
+    t.wait_for_row("stty-same|stty-changed", "the end of the run")
+    rows = t.rows()
+    end = row_index(rows, "exit=0", "the exit line", t)
+    expect(rows[end - 1].endswith(line) if line else rows[end - 1] == "",
+           f"the row above the exit line reads {rows[end - 1]!r}, not the typed line", t)
+    expect(rows[end + 1] == "stty-same", "terminal settings differ after the run", t)
+    expect_modes_back(t)
 
 
 # ---- Cases.
@@ -263,6 +304,234 @@ def case_signals(program):
             time.sleep(0.05)
 
 
+def case_resize_during_passes(program):
+    """The window changes size while the passes run (the program held
+    stopped meanwhile, so that the change surely falls inside them): the
+    result line comes on the row right after the first line, wherever the
+    terminal moved it, and the typed line and the shell's lines follow."""
+    base = (40, 12)
+    changes = [("wider", 80, 12), ("narrower", 12, 12), ("taller", 40, 20), ("shorter", 40, 6)]
+    with Terminal("resize-passes", program, *base) as t:
+        for name, width, height in changes:
+            t.resize(*base)
+            t.run("clear")
+            t.wait_for(lambda rows: rows[0] == "$" and not any(rows[1:]), "a cleared screen")
+            # Rows in the scrollback, for a taller window to bring back.
+            pid = start_held(t, "seq 1 30; ")
+            t.wait_for_row(ITERATIONS[:base[0]], f"{name}: the first line")
+            os.kill(pid, signal.SIGSTOP)
+            expect(not any(re.fullmatch(RESULT, row) for row in t.rows()),
+                   f"{name}: the passes were over before the resize", t)
+            t.resize(width, height)
+            os.kill(pid, signal.SIGCONT)
+            # At 12 columns the result line wraps, "ms." perhaps across rows.
+            t.wait_for(lambda rows: "ms." in "".join(rows), f"{name}: the result line",
+                       RESULT_TIMEOUT)
+            rows = t.rows()
+            # The first line, reflowed by the terminal to the new width.
+            chunks = [ITERATIONS[i:i + width] for i in range(0, len(ITERATIONS), width)]
+            first = row_index(rows, re.escape(chunks[0]), "the first line", t)
+            expect(rows[first:first + len(chunks)] == chunks,
+                   f"{name}: the first line reads {rows[first:first + len(chunks)]!r}", t)
+            after = rows[first + len(chunks)]
+            expect(after == " 5133 primes in "[:width] or re.fullmatch(RESULT, after),
+                   f"{name}: the row after the first line reads {after!r}", t)
+            expect(rows[first - 1] == "30", f"{name}: the output before the run moved", t)
+            t.type("ok")
+            t.keys("Enter")
+            expect_run_end(t, "ok")
+
+
+def wait_typed(t, typed, what):
+    """Waits until the typed text shows, ending at the cursor; returns the
+    cursor's row. The text is all on rows below the result line (blank rows
+    a reflow leaves between are skipped), and continues without a gap."""
+    def shown(rows):
+        x, y = t.cursor()
+        if y >= len(rows) or not rows[y].endswith(typed[-3:]) or x != len(rows[y]):
+            return None
+        result = [i for i, row in enumerate(rows) if re.fullmatch(RESULT, row)]
+        if not result or result[0] >= y:
+            return None
+        return y, "".join(row for row in rows[result[0] + 1:y + 1])
+    y, text = t.wait_for(shown, what, 10)
+    expect(text == typed, f"{what}: the line reads {text!r}, not {typed!r}", t)
+    return y
+
+
+def case_resize_while_typing(program):
+    """The window changes size while a line is being typed: narrower (the
+    terminal reflows the line onto two rows), wider (it joins them again),
+    taller (rows come back from the scrollback above) and shorter (rows leave
+    into it). Each time, the next keys continue the line right after what
+    was typed before, the cursor stands where the next character goes, and
+    Enter ends the line on the row below."""
+    with Terminal("resize-typing", program, 80, 12) as t:
+        t.run("seq 1 20; s=$(stty -g); ./sb; check")
+        t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+        typed = "a" * 50
+        t.type(typed)
+        wait_typed(t, typed, "the line before any resize")
+        for name, width, height, more in [("narrower", 30, 12, "bcd"), ("wider", 80, 12, "efg"),
+                                          ("taller", 80, 20, "hij"), ("shorter", 80, 6, "klm")]:
+            before = t.cursor()
+            t.resize(width, height)
+            t.type(more)
+            typed += more
+            y = wait_typed(t, typed, f"{name} (cursor was at {before})")
+        expect(y == 5, "the line is not on the bottom row of the shorter window", t)
+        t.keys("Enter")
+        expect_run_end(t, typed[-10:])
+
+
+def case_type_ahead(program):
+    """A line and a command pasted while the passes run: neither is echoed
+    then; the program's line reads the first, and the shell gets the second
+    and runs it. A second time with the window resized too, so that the
+    program asks the terminal where its cursor is and has to read past the
+    pasted keys to get the answer: the shell still gets its command."""
+    with Terminal("type-ahead", program) as t:
+        for resized in (False, True):
+            t.run("clear")
+            t.wait_for(lambda rows: rows[0] == "$" and not any(rows[1:]), "a cleared screen")
+            pid = start_held(t)
+            t.wait_for_row(ITERATIONS, "the first line")
+            os.kill(pid, signal.SIGSTOP)
+            if resized:
+                t.resize(70, 20)
+            t.type("first")
+            t.keys("Enter")
+            t.type("echo SECOND")
+            t.keys("Enter")
+            t.wait_for(lambda rows: t.cursor() == (0, 2), "the keys sent")
+            expect(not any(t.rows()[2:]), "keys echoed during the passes", t)
+            os.kill(pid, signal.SIGCONT)
+            t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+            t.wait_for_row("SECOND", "the shell's run of the typed-ahead command")
+            t.wait_for(lambda rows: rows[8] == "$", "the prompt after it")
+            rows = t.rows()
+            expect(rows[1] == ITERATIONS and re.fullmatch(RESULT, rows[2]),
+                   "the program's lines", t)
+            expect(rows[3:9] == ["first", "exit=0", "stty-same", "$ echo SECOND", "SECOND", "$"],
+                   "the line, the run's end and the shell's command do not read in order", t)
+            expect_modes_back(t)
+
+
+def keypad_run(t, setup, flags, send):
+    t.run(f"clear; printf '{setup}'")
+    t.wait_for(lambda rows: rows[0] == "$" and not any(rows[1:]) and t.cursor() == (2, 0),
+               "the prompt after the modes are set")
+    expect(t.pane("#{keypad_flag} #{keypad_cursor_flag}") == flags, "the modes set", t)
+    t.run("s=$(stty -g); ./sb; check")
+    t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+    send()
+    t.wait_for_row("stty-same|stty-changed", "the end of the run on the keypad's Enter")
+    rows = t.rows()
+    expect(rows[4:6] == ["exit=0", "stty-same"], "exit or settings", t)
+    expect_modes_back(t, flags)
+    return rows[3]
+
+
+def case_keypad(program):
+    """The keypad in application mode (ESC =, with cursor keys in
+    application mode too): its digits and operators type their characters,
+    the arrows (SS3 A-D) type nothing, its Enter ends the line; the modes
+    stay as they were. Once as tmux's own keypad keys, once as raw SS3 bytes
+    with the terminal in normal mode (the program turns no mode on)."""
+    with Terminal("keypad", program) as t:
+        def named_keys():
+            t.keys("KP1", "KP2", "KP3", "KP4", "KP5", "KP6", "KP7", "KP8", "KP9", "KP0",
+                   "KP*", "KP+", "KP-", "KP.", "KP/", "Up", "Down", "Left", "Right")
+            t.keys_hex(b"\x1bOl")  # keypad comma, which tmux has no name for
+            t.keys("KPEnter")
+        line = keypad_run(t, "\\033=\\033[?1h", "1 1", named_keys)
+        expect(line == "1234567890*+-./,", f"keypad keys typed {line!r}", t)
+
+        def raw_keys():
+            t.keys_hex(b"\x1bOq\x1bOy\x1bOp\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo"
+                       b"\x1bOA\x1bOB\x1bOC\x1bOD\x1bOM")
+        line = keypad_run(t, "\\033>\\033[?1l", "0 0", raw_keys)
+        expect(line == "190*+,-./", f"raw keypad sequences typed {line!r}", t)
+
+
+def case_one_row(program):
+    """A one-row window, then a one-cell one: every line end scrolls the
+    screen up, the row leaving into the scrollback in order and the row
+    coming blank, so a waiting line starts on an empty row."""
+    with Terminal("one-row", program, 80, 1) as t:
+        command = "s=$(stty -g); ./sb; check"
+        t.run(command)
+        t.wait_for(lambda rows: t.cursor() == (0, 0) and any(
+            re.fullmatch(RESULT, row) for row in t.rows(start=-10)), "the result line",
+            RESULT_TIMEOUT)
+        expect(t.rows() == [] or t.rows() == [""], "the row after the line end is not blank", t)
+        t.type("ab")
+        t.keys("Enter")
+        t.wait_for(lambda rows: rows == ["$"], "the prompt")
+        transcript = t.rows(start=-20)
+        start = transcript.index("$ " + command)
+        result = transcript[start + 2]
+        expect(re.fullmatch(RESULT, result) is not None, "result missing from the scrollback", t)
+        expect(transcript[start:] == ["$ " + command, ITERATIONS, result, "ab", "exit=0",
+                                      "stty-same", "$"],
+               "the scrollback does not read in order:\n" + "\n".join(transcript[start:]), t)
+        expect_modes_back(t)
+
+        # One column: each cell is a row of the scrollback, each line end a
+        # blank row. The command is typed at full width and the window
+        # narrowed while it sleeps.
+        t.run("clear; sleep 1; s=$(stty -g); ./sb; check")
+        t.resize(1, 1)
+        t.wait_for(lambda rows: t.cursor() == (0, 0) and "." in t.rows(start=-60),
+                   "the result line", RESULT_TIMEOUT)
+        expect(t.rows() == [] or t.rows() == [""], "the cell after the line end is not blank", t)
+        t.type("ab")
+        t.keys("Enter")
+        t.wait_for(lambda rows: "exit=0" in "".join(t.rows(start=-100)), "the end of the run")
+        t.resize(80, 1)
+        t.wait_for(lambda rows: rows == ["$"], "the prompt")
+        transcript = t.rows(start=-100)
+        end = transcript.index("exit=0")
+        # `clear` emptied the scrollback: it starts with the run's first cell.
+        cells = transcript[:end]
+        expect(all(len(cell) <= 1 for cell in cells), f"rows of more than a cell: {cells!r}", t)
+        text = "".join(cell if cell else " " for cell in cells)
+        expect(re.fullmatch(re.escape(ITERATIONS) + " " + RESULT + " ab ", text),
+               f"the cells read {text!r}", t)
+        expect_modes_back(t)
+
+
+def case_sizeless(program):
+    """A terminal whose size the kernel does not know (stty rows 0 cols 0):
+    the program learns it from the terminal, draws where the terminal's
+    cursor really is, wraps a typed line at the real width (50, not the
+    80 x 24 it falls back to without an answer), puts the cursor back
+    afterwards, and leaves the settings as they were."""
+    width, height = 50, 15
+    with Terminal("sizeless", program, width, height) as t:
+        t.run("clear; stty rows 0 cols 0")
+        t.wait_for(lambda rows: rows[0] == "$" and t.cursor() == (2, 0), "the prompt")
+        t.run("s=$(stty -g); ./sb; check")
+        first, _ = t.wait_for_row(ITERATIONS, "the first line")
+        expect(first == 1, f"first line on row {first}, not after the command", t)
+        t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+        wait_cursor(t, 0, 3)
+        typed = "".join(chr(ord("a") + i % 26) for i in range(55))
+        t.type(typed)
+        t.wait_for(lambda rows: rows[4] == typed[width:], "the wrapped line")
+        rows = t.rows()
+        expect(rows[3] == typed[:width], "the typed line does not wrap at the real width", t)
+        wait_cursor(t, 5, 4)
+        t.keys("Enter")
+        t.wait_for_row("stty-same|stty-changed", "the end of the run")
+        rows = t.rows()
+        expect(rows[5:7] == ["exit=0", "stty-same"], "exit or settings", t)
+        t.wait_for(lambda rows: rows[7] == "$", "the prompt after the run")
+        expect_modes_back(t)
+        t.run("stty size")
+        t.wait_for(lambda rows: rows[8] == "0 0", "the size still unknown")
+
+
 CASES = {
     "plain": case_plain,
     "redirected": case_redirected,
@@ -270,6 +539,12 @@ CASES = {
     "narrow": case_narrow,
     "bottom_row": case_bottom_row,
     "signals": case_signals,
+    "resize_during_passes": case_resize_during_passes,
+    "resize_while_typing": case_resize_while_typing,
+    "type_ahead": case_type_ahead,
+    "keypad": case_keypad,
+    "one_row": case_one_row,
+    "sizeless": case_sizeless,
 }
 
 

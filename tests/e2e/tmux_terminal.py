@@ -10,11 +10,14 @@ until a condition holds or a deadline passes, and a failed wait shows the
 screen as it was.
 """
 
+import fcntl
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 
 # Shell set-up in the scratch directory. `check` reports the exit status of
@@ -137,9 +140,35 @@ class Terminal:
     def keys(self, *names):
         self.tmux("send-keys", "-t", "e2e", *names)
 
+    def keys_hex(self, data):
+        """Raw bytes as the terminal's keyboard sends them."""
+        self.tmux("send-keys", "-t", "e2e", "-H", *(f"{b:02x}" for b in data))
+
     def run(self, command):
         self.type(command)
         self.keys("Enter")
+
+    # ---- The window.
+
+    def kernel_size(self):
+        """(columns, rows) of the pane's terminal as the kernel has it."""
+        with open(self.pane("#{pane_tty}"), "rb", buffering=0) as tty:
+            rows, columns, _, _ = struct.unpack(
+                "HHHH", fcntl.ioctl(tty.fileno(), termios.TIOCGWINSZ, bytes(8)))
+        return columns, rows
+
+    def resize(self, width, height):
+        """Resizes the window and waits until the pane and its terminal have
+        the new size (tmux applies a pane's resize a moment later)."""
+        self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
+        self.width = width
+        self.height = height
+        deadline = time.monotonic() + 10
+        while (self.pane("#{pane_width} #{pane_height}") != f"{width} {height}"
+               or self.kernel_size() != (width, height)):
+            if time.monotonic() > deadline:
+                raise ScreenTimeout(f"the pane never became {width} x {height}")
+            time.sleep(0.02)
 
 
 # The sieve passes take seconds (more under load); the result line gets this long.

@@ -75,16 +75,23 @@ INPUT_RECORD NextEvent(HANDLE input) {
   }
 }
 
-[[noreturn]] void RunChild(const char* slaveName) {
-  setsid();
-  const int slave = open(slaveName, O_RDWR);
-  if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(2);
-  for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
-  close(slave);
+HANDLE Screen() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
+std::string Describe(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  return "size " + std::to_string(info.dwSize.X) + "x" + std::to_string(info.dwSize.Y) +
+         " cursor " + std::to_string(info.dwCursorPosition.X) + "," +
+         std::to_string(info.dwCursorPosition.Y);
+}
+
+HANDLE OpenConsoleInput() {
+  return CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// The whole life of a console program on the terminal: modes, the cursor
+// report, keys, a resize, a lone Esc, a drawing, the restore at exit.
+[[noreturn]] void WholeRun() {
   // Opening the console input takes the terminal with a new console's mode.
-  const HANDLE input =
-      CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE input = OpenConsoleInput();
   Report(input == INVALID_HANDLE_VALUE ? "no input" : "opened");
   AwaitGo();
   // Processed input off, as start-up does on standard input.
@@ -115,7 +122,8 @@ INPUT_RECORD NextEvent(HANDLE input) {
   Report("key " + std::to_string(static_cast<unsigned char>(esc.uChar.AsciiChar)) + " scan " +
          std::to_string(esc.wVirtualScanCode));
 
-  // A tab among the cells is a glyph; the cursor goes back where it was.
+  // The resize makes the next screen call ask where the cursor is now; a
+  // tab among the cells is a glyph; the cursor goes back where it is.
   CHAR_INFO cells[3] = {};
   const char text[3] = {'A', '\t', 'B'};
   for (int i = 0; i < 3; ++i) {
@@ -125,6 +133,86 @@ INPUT_RECORD NextEvent(HANDLE input) {
   SMALL_RECT region = {2, 3, 4, 3};
   WriteConsoleOutputA(GetStdHandle(STD_OUTPUT_HANDLE), cells, {3, 1}, {0, 0}, &region);
   ExitProcess(0);
+}
+
+// Keys are read only as records are asked for: a line's Enter is the last
+// byte taken, whatever was typed after it or around the cursor report.
+[[noreturn]] void ReadOneLine() {
+  const HANDLE input = OpenConsoleInput();
+  SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), 0);
+  Report("ready");
+  AwaitGo();
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(Screen(), &info);
+  Report(Describe(info));
+  std::string typed;
+  for (;;) {
+    const KEY_EVENT_RECORD key = NextEvent(input).Event.KeyEvent;
+    if (key.uChar.AsciiChar == '\r') break;
+    typed += key.uChar.AsciiChar;
+    // Peeking, as the key reader does between keys, takes nothing more.
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    PeekConsoleInputA(input, &record, 1, &read);
+  }
+  Report("line " + typed);
+  ExitProcess(0);
+}
+
+// A terminal whose size the kernel does not know (0 x 0): asked twice, the
+// second call asks nothing (the size stays what the terminal said).
+[[noreturn]] void LearnSize() {
+  OpenConsoleInput();
+  Report("ready");
+  AwaitGo();
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(Screen(), &info);
+  Report(Describe(info));
+  GetConsoleScreenBufferInfo(Screen(), &info);
+  Report(Describe(info));
+  ExitProcess(0);
+}
+
+// The size changes four times (wider, narrower, taller, shorter) without
+// the signal thread having counted it yet, as when a key is read before
+// SIGWINCH is handled: each screen call still asks the terminal again.
+[[noreturn]] void FollowKernelSize() {
+  OpenConsoleInput();
+  Report("ready");
+  for (int i = 0; i < 5; ++i) {
+    AwaitGo();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(Screen(), &info);
+    Report(Describe(info));
+  }
+  ExitProcess(0);
+}
+
+// A one-row screen scrolled up by a row, as a line end on it does.
+[[noreturn]] void ScrollOneRow() {
+  OpenConsoleInput();
+  Report("ready");
+  AwaitGo();
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(Screen(), &info);
+  CHAR_INFO fill{};
+  fill.Char.AsciiChar = ' ';
+  fill.Attributes = 7;
+  // Rows 1..H-1 of a W x 1 screen: none.
+  const SMALL_RECT rows = {0, 1, static_cast<SHORT>(info.dwSize.X - 1), 0};
+  const BOOL scrolled = ScrollConsoleScreenBufferA(Screen(), &rows, nullptr, {0, 0}, &fill);
+  Report(scrolled ? "scrolled" : "not scrolled");
+  ExitProcess(0);
+}
+
+[[noreturn]] void RunChild(const char* slaveName, void (*scenario)()) {
+  setsid();
+  const int slave = open(slaveName, O_RDWR);
+  if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(2);
+  for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
+  close(slave);
+  scenario();
+  _exit(6);
 }
 
 // ---- The test: the terminal.
@@ -137,8 +225,7 @@ class TerminalConsoleTest : public ::testing::Test {
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     slaveName = ptsname(master);
-    const winsize size = {10, 40, 0, 0};
-    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+    Resize(40, 10);
     // Held open here too, so that the terminal outlives the child.
     slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
@@ -153,7 +240,12 @@ class TerminalConsoleTest : public ::testing::Test {
     close(master);
   }
 
-  void Start() {
+  void Resize(unsigned short columns, unsigned short rows) {
+    const winsize size = {rows, columns, 0, 0};
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  }
+
+  void Start(void (*scenario)()) {
     int report[2];
     int go[2];
     ASSERT_EQ(pipe(report), 0);
@@ -167,7 +259,7 @@ class TerminalConsoleTest : public ::testing::Test {
       close(go[1]);
       close(master);
       close(slave);
-      RunChild(slaveName.c_str());
+      RunChild(slaveName.c_str(), scenario);
     }
     close(report[1]);
     close(go[0]);
@@ -183,6 +275,13 @@ class TerminalConsoleTest : public ::testing::Test {
   }
 
   void Go() { WriteAll(goOn, "g"); }
+
+  int Finish() {
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    child = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
 
   termios Now() {
     termios now{};
@@ -200,7 +299,7 @@ class TerminalConsoleTest : public ::testing::Test {
 };
 
 TEST_F(TerminalConsoleTest, ReadsKeysRawDrawsCellsAndPutsTheTerminalBack) {
-  Start();
+  Start(WholeRun);
 
   ASSERT_EQ(NextReport(), "opened");
   termios raw = Now();
@@ -230,6 +329,12 @@ TEST_F(TerminalConsoleTest, ReadsKeysRawDrawsCellsAndPutsTheTerminalBack) {
   WriteAll(master, "\x1b");
   EXPECT_EQ(NextReport(), "key 27 scan 1");
 
+  // After the resize the terminal is asked again; its answer is where the
+  // cursor now stands (a terminal that reflows its text moves it).
+  output.clear();
+  ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n")) << "no query after the resize";
+  WriteAll(master, "\x1b[3;2R");
+
   // The drawing, then the restore at ExitProcess, as bytes.
   output.clear();
   int status = 0;
@@ -246,13 +351,179 @@ TEST_F(TerminalConsoleTest, ReadsKeysRawDrawsCellsAndPutsTheTerminalBack) {
             "\x1b[0;97;44m"  // bright white on blue
             "A\u25CB"
             "B"                  // the tab as its glyph
-            "\x1b[0m\x1b[5;7H"   // own colours, cursor back on the console's
+            "\x1b[0m\x1b[3;2H"   // own colours, cursor back on the console's
             "\x1b[0m\x1b[?7h");  // the restore
   const termios after = Now();
   EXPECT_EQ(after.c_lflag, found.c_lflag);
   EXPECT_EQ(after.c_iflag, found.c_iflag);
   EXPECT_EQ(after.c_oflag, found.c_oflag);
   EXPECT_EQ(std::memcmp(after.c_cc, found.c_cc, sizeof after.c_cc), 0);
+}
+
+// Keys are the terminal's own input queue: the line's Enter is the last byte
+// the layer takes. Keys typed before the cursor report are read past and
+// kept in order; what follows the Enter is still in the terminal afterwards,
+// with the settings back, for the shell. Where the Enter and more came
+// before the report, the layer had to read them to get past: what the line
+// did not take goes back into the terminal's queue, ahead of what came after
+// the report.
+TEST_F(TerminalConsoleTest, TakesNoByteBeyondTheLineAndLeavesTheRestQueued) {
+  struct Case {
+    const char* beforeReport;
+    const char* afterReport;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"ab", "cd\recho SECOND\r", "line abcd"},
+      {"ab\recho SEC", "OND\r", "line ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TearDown();
+    SetUp();
+    Start(ReadOneLine);
+    ASSERT_EQ(NextReport(), "ready");
+    WriteAll(master, c.beforeReport);
+    Go();
+    std::string output;
+    ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n"));
+    WriteAll(master, std::string("\x1b[2;3R") + c.afterReport);
+    EXPECT_EQ(NextReport(), "size 40x10 cursor 2,1");
+    EXPECT_EQ(NextReport(), c.line);
+    EXPECT_EQ(Finish(), 0);
+
+    const termios after = Now();
+    EXPECT_EQ(after.c_lflag, found.c_lflag);
+    EXPECT_EQ(after.c_iflag, found.c_iflag);
+    // Read here without waiting for a line end; TCSANOW keeps the queue.
+    termios raw = after;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+    std::string rest;
+    EXPECT_TRUE(ReadUntil(slave, rest, "echo SECOND\r")) << rest;
+    EXPECT_EQ(rest, "echo SECOND\r");
+    // Nothing given back was echoed: the terminal shows no more than it had.
+    output.clear();
+    char shown[256];
+    pollfd ready = {master, POLLIN, 0};
+    while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+      const ssize_t n = read(master, shown, sizeof shown);
+      if (n <= 0) break;
+      output.append(shown, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(output.find("SECOND"), std::string::npos) << output;
+  }
+}
+
+// A terminal whose size the kernel does not know (0 x 0) is asked: its
+// cursor, then the cursor sent to the far corner and asked again, then put
+// back. Once told, the size is kept without asking again; a terminal that
+// never answers costs one bounded wait and gives 80 x 24, bottom left.
+TEST_F(TerminalConsoleTest, LearnsTheSizeOfASizelessTerminalFromTheTerminal) {
+  struct Case {
+    const char* answer;  // nullptr: the terminal never answers
+    const char* described;
+  };
+  const Case cases[] = {
+      {"\x1b[3;5R\x1b[30;100R", "size 100x30 cursor 4,2"},
+      {nullptr, "size 80x24 cursor 0,23"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.described);
+    TearDown();
+    SetUp();
+    Resize(0, 0);
+    Start(LearnSize);
+    ASSERT_EQ(NextReport(), "ready");
+    Go();
+    std::string output;
+    ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n\x1b[9999;9999H\x1b[6n")) << output;
+    const long long asked = NowMs();
+    if (c.answer != nullptr) WriteAll(master, c.answer);
+    EXPECT_EQ(NextReport(), c.described);
+    EXPECT_EQ(NextReport(), c.described);
+    EXPECT_LT(NowMs() - asked, 2000) << "one bounded wait";
+    EXPECT_EQ(Finish(), 0);
+    output.clear();
+    ReadUntil(master, output, "\x1b[");
+    // Back from the corner to where the cursor was, and never asked again.
+    if (c.answer != nullptr) {
+      EXPECT_EQ(output.substr(0, 6), "\x1b[3;5H");
+    }
+    EXPECT_EQ(output.find("\x1b[6n"), std::string::npos) << output;
+  }
+}
+
+// A one-row screen scrolled by its one row: the row leaves through the top
+// and is painted with the fill, so typing starts on an empty row; a single
+// cell as well.
+TEST_F(TerminalConsoleTest, ScrollingAOneRowScreenBlanksTheRow) {
+  struct Case {
+    unsigned short columns;
+    const char* answer;
+    const char* painted;
+    const char* cursor;
+  };
+  const Case cases[] = {
+      {4, "\x1b[1;3R", "    ", "\x1b[1;3H"},
+      {1, "\x1b[1;1R", " ", "\x1b[1;1H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    TearDown();
+    SetUp();
+    Resize(c.columns, 1);
+    Start(ScrollOneRow);
+    ASSERT_EQ(NextReport(), "ready");
+    Go();
+    std::string output;
+    ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n"));
+    WriteAll(master, c.answer);
+    EXPECT_EQ(NextReport(), "scrolled");
+    EXPECT_EQ(Finish(), 0);
+    output.clear();
+    const std::string restore = "\x1b[0m\x1b[?7h";
+    ASSERT_TRUE(ReadUntil(master, output, restore));
+    EXPECT_EQ(output.substr(0, output.find(restore)),
+              std::string("\x1b[?7l"
+                          "\x1b[1;1H\r\n"  // the row into the scrollback (ONLCR adds the CR)
+                          "\x1b[0;37;40m"  // the fill's colours
+                          "\x1b[1;1H") +
+                  c.painted +             // the row painted
+                  "\x1b[0m" + c.cursor);  // the cursor stays
+  }
+}
+
+// A size change the kernel knows is enough for the terminal to be asked
+// where its cursor is now; its answer is the cursor, kept inside the screen.
+TEST_F(TerminalConsoleTest, AsksAgainWhenTheKernelSizeChanges) {
+  struct Case {
+    unsigned short columns;
+    unsigned short rows;
+    const char* answer;
+    const char* described;
+  };
+  const Case cases[] = {
+      {40, 10, "\x1b[4;31R", "size 40x10 cursor 30,3"},    // as started
+      {90, 10, "\x1b[4;31R", "size 90x10 cursor 30,3"},    // wider: nothing moved
+      {20, 10, "\x1b[5;11R", "size 20x10 cursor 10,4"},    // narrower: text reflowed
+      {20, 30, "\x1b[25;11R", "size 20x30 cursor 10,24"},  // taller: rows from the history
+      {20, 5, "\x1b[9;11R", "size 20x5 cursor 10,4"},      // shorter, a late answer clipped
+  };
+  Start(FollowKernelSize);
+  ASSERT_EQ(NextReport(), "ready");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.described);
+    Resize(c.columns, c.rows);
+    Go();
+    std::string output;
+    ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n")) << "not asked after the size change";
+    WriteAll(master, c.answer);
+    EXPECT_EQ(NextReport(), c.described);
+  }
+  EXPECT_EQ(Finish(), 0);
 }
 
 }  // namespace

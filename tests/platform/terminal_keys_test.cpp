@@ -145,6 +145,25 @@ const std::vector<DecoderCase> kCases = {
     {"meta only", "\x1b[1;9A", {{0, 0x48, kEnhanced}}},
     {"old ss3 modifier form", "\x1bO5P", {{0, 0x3B, kCtrl}}},
     {"empty first parameter", "\x1b[;5C", {{0, 0x4D, kEnhanced | kCtrl}}},
+    // The keypad in application mode: SS3 with its characters, as with
+    // Num Lock on; modifiers in either form. Only SS3 sends them.
+    {"keypad digits",
+     "\x1bOp\x1bOq\x1bOu\x1bOy",
+     {{'0', 0x52, 0}, {'1', 0x4F, 0}, {'5', 0x4C, 0}, {'9', 0x49, 0}}},
+    {"keypad operators",
+     "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo",
+     {{'*', 0x37, 0},
+      {'+', 0x4E, 0},
+      {',', 0x53, 0},
+      {'-', 0x4A, 0},
+      {'.', 0x53, 0},
+      {'/', 0x35, kEnhanced}}},
+    {"keypad enter", "\x1bOM", {{13, 0x1C, kEnhanced}}},
+    {"keypad with modifiers",
+     "\x1bO5q\x1bO1;2M",
+     {{'1', 0x4F, kCtrl}, {13, 0x1C, kEnhanced | kShift}}},
+    {"keypad letters are no csi keys", "\x1b[p\x1b[M", {}},
+    {"keypad digits take no number", "\x1bO2;5~", {}},
     // UTF-8 into code page 437.
     {"e acute", "\xc3\xa9", {{0x82, 0, 0}}},
     {"light shade", "\xe2\x96\x91", {{0xB0, 0, 0}}},
@@ -247,9 +266,10 @@ TEST(DecoderTest, KeysCarryTheirVirtualKeyCodes) {
     WORD virtualKey;
   };
   const VirtualKeyCase cases[] = {
-      {"a", 'A'},       {"7", '7'},         {";", 0xBA},       {"\x7f", 0x08},
-      {"\r", 0x0D},     {"\x1b", 0x1B},     {"\x1b[A", 0x26},  {"\x1b[6~", 0x22},
-      {"\x1bOP", 0x70}, {"\x1b[24~", 0x7B}, {"\x1b[2~", 0x2D}, {"\xc3\xa9", 0},
+      {"a", 'A'},        {"7", '7'},       {";", 0xBA},       {"\x7f", 0x08},   {"\r", 0x0D},
+      {"\x1b", 0x1B},    {"\x1b[A", 0x26}, {"\x1b[6~", 0x22}, {"\x1bOP", 0x70}, {"\x1b[24~", 0x7B},
+      {"\x1b[2~", 0x2D}, {"\xc3\xa9", 0},  {"\x1bOp", 0x60},  {"\x1bOy", 0x69}, {"\x1bOj", 0x6A},
+      {"\x1bOo", 0x6F},  {"\x1bOM", 0x0D},
   };
   for (const VirtualKeyCase& c : cases) {
     const std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());

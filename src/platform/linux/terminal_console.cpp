@@ -1,13 +1,24 @@
-// The terminal console's input side: taking the terminal and putting it
-// back, the console modes, and the input buffer (terminal bytes decoded into
-// key records). The screen side is in terminal_screen.cpp.
+// The terminal console's input side: taking the terminal, asking it where
+// its cursor is, the console modes, and the input buffer (terminal bytes
+// decoded into key records). The screen side is in terminal_screen.cpp, the
+// restore in terminal_restore.cpp.
+//
+// The terminal's own input queue is the console's input buffer: bytes are
+// read from it only when a record is asked for, one key at a time, and a
+// key's bytes only as far as the decoder needs them. Whatever the program
+// does not read (a line pasted after the one it takes, a command typed
+// ahead for the shell) stays there for the next reader; keys read past only
+// to reach a reply of the terminal are given back to it at the restore.
+//
+// The file reads top-down, each section using only those above it: the
+// record and its lock, size changes, writing, taking the terminal, reading
+// bytes, asking the terminal, the input buffer, and the console calls last.
 #include "platform/linux/terminal_console.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -17,12 +28,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/linux/control_events.h"
 #include "platform/linux/terminal_keys.h"
+#include "platform/linux/terminal_sequences.h"
 #include "platform/linux/terminal_state.h"
+
+// ---- Constants and the clock ------------------------------------------------
 
 namespace {
 
@@ -41,22 +54,8 @@ constexpr DWORD kValidOutputModes = 0x1F;
 // than the gaps inside one sequence from a local terminal or tmux (well
 // under a millisecond), shorter than two keystrokes.
 constexpr long long kLoneEscapeWaitMs = 30;
-// How long the first screen call waits for the cursor-position report.
+// How long a query waits for the terminal's cursor-position reports, in ms.
 constexpr long long kCursorReportWaitMs = 500;
-
-pthread_mutex_t terminalLock = PTHREAD_MUTEX_INITIALIZER;
-
-// Set while the terminal differs from how it was found; RestoreTerminal
-// clears it first, so that only one restore runs.
-std::atomic<bool> terminalChanged{false};
-// Size changes noted by the signal thread; the reader queues one event per
-// change it sees.
-std::atomic<unsigned> resizeCount{0};
-// Written by the signal thread to wake a reader waiting in poll.
-std::atomic<int> wakeFd{-1};
-
-// The signal handlers' stack, so that a stack overflow can still restore.
-alignas(16) unsigned char faultStack[64 * 1024];
 
 long long NowMs() {
   timespec now{};
@@ -64,14 +63,87 @@ long long NowMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// ---- Restoring.
+}  // namespace
 
-// Appends text to a fixed buffer; for the signal-safe restore.
-std::size_t Append(char* buffer, std::size_t length, const char* text) {
-  const std::size_t n = std::strlen(text);
-  std::copy(text, text + n, buffer + length);
-  return length + n;
+// ---- The terminal record and its lock ---------------------------------------
+
+TerminalState terminal = {
+    .fd = -1,
+    .controlling = false,
+    .inputTaken = false,
+    .found = {},
+    .erase = 0x7F,
+    .inputMode = kDefaultInputMode,
+    .outputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT,
+    .hooksInstalled = false,
+    .screenFd = -1,
+    .screenTaken = false,
+    .cursorKnown = false,
+    .cursorLearntAt = 0,
+    .kernelSizeThen = {0, 0},
+    .cursor = {0, 0},
+    .learntSize = {0, 0},
+    .unanswered = false,
+    .cursorInfo = {25, TRUE},
+    .shapeChanged = false,
+    .bytes = {},
+    .byteCount = 0,
+    .lastByteMs = 0,
+    .records = {},
+    .recordHead = 0,
+    .recordCount = 0,
+    .resizesSeen = 0,
+    .hungUp = false,
+};
+
+namespace {
+
+pthread_mutex_t terminalLock = PTHREAD_MUTEX_INITIALIZER;
+
+}  // namespace
+
+void LockTerminal() { pthread_mutex_lock(&terminalLock); }
+void UnlockTerminal() { pthread_mutex_unlock(&terminalLock); }
+
+void HoldTerminal() {
+  timespec deadline{};
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += 1;
+  pthread_mutex_timedlock(&terminalLock, &deadline);
 }
+
+// ---- Size changes -----------------------------------------------------------
+
+namespace {
+
+// Size changes noted by the signal thread; the reader queues one event per
+// change it sees, the screen side asks the terminal again.
+std::atomic<unsigned> resizeCount{0};
+// Written by the signal thread to wake a reader waiting in poll.
+std::atomic<int> wakeFd{-1};
+
+void DrainWake() {
+  const int fd = wakeFd.load();
+  if (fd < 0) return;
+  std::uint64_t count = 0;
+  while (read(fd, &count, sizeof count) > 0) {
+  }
+}
+
+}  // namespace
+
+unsigned ResizesNoted() { return resizeCount.load(); }
+
+void NoteTerminalResized() {
+  resizeCount.fetch_add(1);
+  const int fd = wakeFd.load();
+  const std::uint64_t one = 1;
+  if (fd >= 0 && write(fd, &one, sizeof one) < 0) {
+    // The reader is woken already (the counter is full) or will look anyway.
+  }
+}
+
+// ---- Writing to the terminal ------------------------------------------------
 
 void WriteFully(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -83,41 +155,9 @@ void WriteFully(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-// A fault: put the terminal back, then die of the same signal, by its
-// default action (SA_RESETHAND restored it; SA_NODEFER lets it through).
-void RestoreAndRaise(int signal) {
-  RestoreTerminal();
-  raise(signal);
-}
+// ---- Taking the terminal ----------------------------------------------------
 
-void InstallRestoreHooks() {
-  if (terminal.hooksInstalled) return;
-  terminal.hooksInstalled = true;
-  std::atexit(RestoreTerminal);
-
-  stack_t current{};
-  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
-    stack_t stack{};
-    stack.ss_sp = faultStack;
-    stack.ss_size = sizeof faultStack;
-    sigaltstack(&stack, nullptr);
-  }
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    struct sigaction old {};
-    // A handler someone else installed (a sanitizer, a debugger) stays.
-    if (sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
-        old.sa_handler != SIG_DFL) {
-      continue;
-    }
-    struct sigaction action {};
-    action.sa_handler = RestoreAndRaise;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
-    sigaction(signal, &action, nullptr);
-  }
-}
-
-// ---- Taking the terminal.
+namespace {
 
 // The layer's own descriptors stay above 2. With a standard stream closed
 // (`>&-`), open() would hand out its number, and the standard handle would
@@ -132,6 +172,7 @@ int AboveStandardStreams(int fd) {
 // Record reading wants every key as it is typed and nothing echoed,
 // whatever the console mode says; Ctrl+C raises SIGINT only with processed
 // input. Ctrl+S/Q, Ctrl+V, Ctrl+\ and Ctrl+Z are keys, Enter is 13.
+// TCSANOW: keys already typed stay queued.
 void ApplyInputMode() {
   termios raw = terminal.found;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
@@ -146,7 +187,8 @@ void ApplyInputMode() {
 
 // Whether two descriptors lead to one terminal. /dev/tty is a device of its
 // own that stands for the controlling terminal, so a descriptor on it
-// matches the real device by the session both belong to.
+// matches the real device when both are the controlling terminal: only on
+// that does tcgetpgrp succeed.
 bool SameTerminal(int a, int b) {
   struct stat first {};
   struct stat second {};
@@ -154,144 +196,17 @@ bool SameTerminal(int a, int b) {
       S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev) {
     return true;
   }
-  const pid_t session = tcgetsid(a);
-  return session >= 0 && session == tcgetsid(b);
-}
-
-// ---- The input buffer.
-
-void HangUp() {
-  if (terminal.hungUp) return;
-  terminal.hungUp = true;
-  RaiseCloseEvent();
-}
-
-// Reads whatever the terminal has sent, without waiting, as far as the byte
-// queue has room.
-void ReadAvailableBytes(int fd) {
-  while (terminal.byteCount < kInputBytes && !terminal.hungUp) {
-    pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, 0) <= 0) return;
-    if ((ready.revents & POLLIN) != 0) {
-      const ssize_t n =
-          read(fd, terminal.bytes + terminal.byteCount, kInputBytes - terminal.byteCount);
-      if (n > 0) {
-        terminal.byteCount += static_cast<std::size_t>(n);
-        terminal.lastByteMs = NowMs();
-        continue;
-      }
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-      // With VMIN 1 a terminal read gives 0 bytes only after a hang-up.
-      HangUp();
-      return;
-    }
-    if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) HangUp();
-    return;
-  }
-}
-
-void PushRecord(const INPUT_RECORD& record) {
-  terminal.records[(terminal.recordHead + terminal.recordCount) % kInputRecords] = record;
-  ++terminal.recordCount;
-}
-
-// Decodes queued bytes into records while there is room for a key's two.
-void DecodeQueuedBytes() {
-  std::size_t start = 0;
-  const bool waited = NowMs() - terminal.lastByteMs >= kLoneEscapeWaitMs;
-  while (start < terminal.byteCount && kInputRecords - terminal.recordCount >= 2) {
-    const KeyDecoding decoding = DecodeTerminalKey(
-        terminal.bytes + start, terminal.byteCount - start, waited, terminal.erase);
-    if (decoding.consumed == 0) break;
-    if (decoding.hasKey) {
-      INPUT_RECORD pair[2];
-      MakeKeyRecords(decoding.key, pair);
-      PushRecord(pair[0]);
-      PushRecord(pair[1]);
-    }
-    start += decoding.consumed;
-  }
-  std::memmove(terminal.bytes, terminal.bytes + start, terminal.byteCount - start);
-  terminal.byteCount -= start;
-}
-
-void QueueResize(int fd) {
-  const unsigned resizes = resizeCount.load();
-  if (resizes == terminal.resizesSeen || terminal.recordCount == kInputRecords) return;
-  terminal.resizesSeen = resizes;
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return;
-  INPUT_RECORD record{};
-  record.EventType = WINDOW_BUFFER_SIZE_EVENT;
-  record.Event.WindowBufferSizeEvent.dwSize = {static_cast<SHORT>(size.ws_col & 0x7FFF),
-                                               static_cast<SHORT>(size.ws_row & 0x7FFF)};
-  PushRecord(record);
-}
-
-void DrainWake() {
-  const int fd = wakeFd.load();
-  if (fd < 0) return;
-  std::uint64_t count = 0;
-  while (read(fd, &count, sizeof count) > 0) {
-  }
-}
-
-// Everything that has arrived, turned into records.
-void PumpInput(int fd) {
-  DrainWake();
-  ReadAvailableBytes(fd);
-  DecodeQueuedBytes();
-  QueueResize(fd);
-}
-
-// Waits until fd has bytes, a resize wakes it, or timeoutMs passes (-1: no
-// limit); the lock is let go meanwhile.
-void WaitForInput(int fd, int timeoutMs) {
-  pollfd ready[2] = {{fd, POLLIN, 0}, {wakeFd.load(), POLLIN, 0}};
-  UnlockTerminal();
-  poll(ready, ready[1].fd >= 0 ? 2 : 1, timeoutMs);
-  LockTerminal();
+  return tcgetpgrp(a) >= 0 && tcgetpgrp(b) >= 0;
 }
 
 }  // namespace
 
-TerminalState terminal = {
-    .fd = -1,
-    .inputTaken = false,
-    .found = {},
-    .erase = 0x7F,
-    .inputMode = kDefaultInputMode,
-    .outputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT,
-    .hooksInstalled = false,
-    .screenFd = -1,
-    .screenTaken = false,
-    .cursorKnown = false,
-    .cursor = {0, 0},
-    .cursorInfo = {25, TRUE},
-    .shapeChanged = false,
-    .bytes = {},
-    .byteCount = 0,
-    .lastByteMs = 0,
-    .records = {},
-    .recordHead = 0,
-    .recordCount = 0,
-    .resizesSeen = 0,
-    .hungUp = false,
-};
-
-void LockTerminal() { pthread_mutex_lock(&terminalLock); }
-void UnlockTerminal() { pthread_mutex_unlock(&terminalLock); }
-
-void HoldTerminal() {
-  timespec deadline{};
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += 1;
-  pthread_mutex_timedlock(&terminalLock, &deadline);
-}
-
 bool TakeTerminal(int hintFd) {
   if (terminal.fd < 0) {
+    // The one open of the controlling terminal; everything else that needs
+    // the terminal is handed this descriptor.
     int fd = AboveStandardStreams(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    terminal.controlling = fd >= 0;
     if (fd < 0 && hintFd >= 0 && isatty(hintFd)) fd = fcntl(hintFd, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return false;
     terminal.fd = fd;
@@ -305,84 +220,223 @@ bool TakeTerminal(int hintFd) {
     InstallRestoreHooks();
     // Marked before the change, so that a fault in between still restores.
     terminal.inputTaken = true;
-    terminalChanged = true;
+    NoteTerminalChanged();
     ApplyInputMode();
   }
   return true;
 }
 
-void NoteScreenTaken(int fd) {
-  terminal.screenFd = fd;
-  terminal.screenTaken = true;
-  terminalChanged = true;
+// ---- Reading bytes ----------------------------------------------------------
+
+namespace {
+
+void HangUp() {
+  if (terminal.hungUp) return;
+  terminal.hungUp = true;
+  RaiseCloseEvent();
 }
 
-void RestoreTerminal() {
-  if (!terminalChanged.exchange(false)) return;
-  if (terminal.screenTaken && terminal.screenFd >= 0) {
-    // The screen: our colours off, autowrap on, the cursor visible and in
-    // the terminal's own shape. Where the layer's cursor stands is where
-    // the shell goes on.
-    char bytes[32];
-    std::size_t length = Append(bytes, 0, "\x1b[0m\x1b[?7h");
-    if (!terminal.cursorInfo.bVisible) length = Append(bytes, length, "\x1b[?25h");
-    if (terminal.shapeChanged) length = Append(bytes, length, "\x1b[0 q");
-    WriteFully(terminal.screenFd, bytes, length);
-    terminal.screenTaken = false;
-  }
-  if (terminal.inputTaken) {
-    tcsetattr(terminal.fd, TCSANOW, &terminal.found);
-    terminal.inputTaken = false;
-  }
-}
-
-void NoteTerminalResized() {
-  resizeCount.fetch_add(1);
-  const int fd = wakeFd.load();
-  const std::uint64_t one = 1;
-  if (fd >= 0 && write(fd, &one, sizeof one) < 0) {
-    // The reader is woken already (the counter is full) or will look anyway.
-  }
-}
-
-void LearnCursor(int screenFd, COORD size) {
-  terminal.cursorKnown = true;
-  terminal.cursor = {0, static_cast<SHORT>(size.Y - 1)};
-  if (terminal.fd < 0 || !SameTerminal(screenFd, terminal.fd)) return;
-  // Only bytes from here on can hold the reply; earlier ones are keys.
-  const std::size_t searchFrom = terminal.byteCount;
-  WriteFully(screenFd, "\x1b[6n", 4);
-  const long long deadline = NowMs() + kCursorReportWaitMs;
-  for (;;) {
-    CursorReport report{};
-    if (FindCursorReport(terminal.bytes + searchFrom, terminal.byteCount - searchFrom, &report)) {
-      const std::size_t at = searchFrom + report.offset;
-      std::memmove(terminal.bytes + at, terminal.bytes + at + report.length,
-                   terminal.byteCount - at - report.length);
-      terminal.byteCount -= report.length;
-      // Reports count from 1; a terminal bigger than it says is clamped.
-      const int column = report.column < size.X ? report.column : size.X;
-      const int row = report.row < size.Y ? report.row : size.Y;
-      terminal.cursor = {static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1)};
-      return;
+// Reads one byte into the byte queue if the terminal sends one within
+// timeoutMs (0: only one already there). False when none came, the queue
+// is full, or the terminal went away.
+bool ReadOneByte(int fd, int timeoutMs) {
+  if (terminal.byteCount == kInputBytes || terminal.hungUp) return false;
+  pollfd ready = {fd, POLLIN, 0};
+  if (poll(&ready, 1, timeoutMs) <= 0) return false;
+  if ((ready.revents & POLLIN) != 0) {
+    const ssize_t n = read(fd, terminal.bytes + terminal.byteCount, 1);
+    if (n > 0) {
+      ++terminal.byteCount;
+      terminal.lastByteMs = NowMs();
+      return true;
     }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    // With VMIN 1 a terminal read gives 0 bytes only after a hang-up.
+    HangUp();
+    return false;
+  }
+  if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) HangUp();
+  return false;
+}
+
+void DropBytes(std::size_t at, std::size_t length) {
+  std::memmove(terminal.bytes + at, terminal.bytes + at + length, terminal.byteCount - at - length);
+  terminal.byteCount -= length;
+}
+
+}  // namespace
+
+// ---- Asking the terminal ----------------------------------------------------
+
+namespace {
+
+// Takes the first complete cursor-position report at or after `from` out of
+// the byte queue; the keys around it stay in order.
+bool TakeReport(std::size_t from, COORD* position) {
+  CursorReport report{};
+  if (!FindCursorReport(terminal.bytes + from, terminal.byteCount - from, &report)) return false;
+  DropBytes(from + report.offset, report.length);
+  // Reports count from 1; COORD holds at most 32,767.
+  const int column = report.column < 32767 ? report.column : 32767;
+  const int row = report.row < 32767 ? report.row : 32767;
+  *position = {static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1)};
+  return true;
+}
+
+// Appends text to the query being built.
+std::size_t AppendQuery(char* query, std::size_t length, const char* text) {
+  const std::size_t n = std::strlen(text);
+  std::copy(text, text + n, query + length);
+  return length + n;
+}
+
+// Appends a number from 1 to 32,767 in decimal.
+std::size_t AppendNumber(char* query, std::size_t length, int value) {
+  char digits[8];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < sizeof digits);
+  while (n > 0) query[length++] = digits[--n];
+  return length;
+}
+
+}  // namespace
+
+TerminalAnswer AskTerminal(int screenFd, bool wantSize) {
+  TerminalAnswer answer = {false, {0, 0}, false, {0, 0}};
+  if (terminal.fd < 0 || terminal.unanswered || !SameTerminal(screenFd, terminal.fd)) {
+    return answer;
+  }
+  // The cursor first; for the size, then the cursor sent to the far corner
+  // and asked again. One write, so that the replies come in this order.
+  char query[64];
+  std::size_t length = AppendQuery(query, 0, kCursorPositionQuery);
+  if (wantSize) {
+    length = AppendQuery(query, length, kCursorToFarCorner);
+    length = AppendQuery(query, length, kCursorPositionQuery);
+  }
+  // Only bytes from here on can hold a reply; earlier ones are keys.
+  const std::size_t searchFrom = terminal.byteCount;
+  WriteFully(screenFd, query, length);
+  const long long deadline = NowMs() + kCursorReportWaitMs;
+  // Bytes are read one at a time and only until the last reply is in, so
+  // that keys after it stay in the terminal's queue.
+  for (;;) {
+    if (!answer.hasCursor) answer.hasCursor = TakeReport(searchFrom, &answer.cursor);
+    if (answer.hasCursor && wantSize && !answer.hasSize) {
+      answer.hasSize = TakeReport(searchFrom, &answer.size);
+      if (answer.hasSize) {
+        answer.size = {static_cast<SHORT>(answer.size.X + 1),
+                       static_cast<SHORT>(answer.size.Y + 1)};
+      }
+    }
+    if (answer.hasCursor && (!wantSize || answer.hasSize)) break;
     const long long left = deadline - NowMs();
-    if (left <= 0 || terminal.hungUp || terminal.byteCount == kInputBytes) return;
-    pollfd ready = {terminal.fd, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(left)) > 0) ReadAvailableBytes(terminal.fd);
+    if (left <= 0 || terminal.hungUp || terminal.byteCount == kInputBytes) {
+      // A terminal that lets the wait run out does not answer at all; with
+      // a full queue the replies are only late.
+      if (left <= 0) terminal.unanswered = true;
+      break;
+    }
+    ReadOneByte(terminal.fd, static_cast<int>(left));
+  }
+  if (wantSize && answer.hasCursor) {
+    // Back from the far corner.
+    char back[32];
+    std::size_t n = AppendQuery(back, 0, kCsi);
+    n = AppendNumber(back, n, answer.cursor.Y + 1);
+    back[n++] = static_cast<char>(kParameterSeparator);
+    n = AppendNumber(back, n, answer.cursor.X + 1);
+    back[n++] = kCursorPositionFinal;
+    WriteFully(screenFd, back, n);
+  }
+  return answer;
+}
+
+// ---- The input buffer -------------------------------------------------------
+
+namespace {
+
+void PushRecord(const INPUT_RECORD& record) {
+  terminal.records[(terminal.recordHead + terminal.recordCount) % kInputRecords] = record;
+  ++terminal.recordCount;
+}
+
+// Decides the first key of the byte queue: its records join the queue, its
+// bytes leave. False when the bytes so far may be the start of a longer key
+// (or there are none).
+bool DecodeFirstKey() {
+  if (terminal.byteCount == 0) return false;
+  const bool waited = NowMs() - terminal.lastByteMs >= kLoneEscapeWaitMs;
+  const KeyDecoding decoding =
+      DecodeTerminalKey(terminal.bytes, terminal.byteCount, waited, terminal.erase);
+  if (decoding.consumed == 0) return false;
+  if (decoding.hasKey) {
+    INPUT_RECORD pair[2];
+    MakeKeyRecords(decoding.key, pair);
+    PushRecord(pair[0]);
+    PushRecord(pair[1]);
+  }
+  DropBytes(0, decoding.consumed);
+  return true;
+}
+
+// Decodes keys until `wanted` records are queued, reading the terminal a
+// byte at a time and only while a key is unfinished or none is queued.
+void DecodeKeys(int fd, std::size_t wanted) {
+  while (terminal.recordCount < wanted && kInputRecords - terminal.recordCount >= 2) {
+    if (DecodeFirstKey()) continue;
+    if (!ReadOneByte(fd, 0)) return;
   }
 }
 
-// ---- Console calls.
+void QueueResize(int fd) {
+  const unsigned resizes = resizeCount.load();
+  if (resizes == terminal.resizesSeen || terminal.recordCount == kInputRecords) return;
+  terminal.resizesSeen = resizes;
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return;
+  INPUT_RECORD record{};
+  record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+  // A terminal without a size in the kernel: the size it gave itself.
+  const bool sizeless = size.ws_col == 0 || size.ws_row == 0;
+  record.Event.WindowBufferSizeEvent.dwSize = sizeless
+                                                  ? terminal.learntSize
+                                                  : COORD{static_cast<SHORT>(size.ws_col & 0x7FFF),
+                                                          static_cast<SHORT>(size.ws_row & 0x7FFF)};
+  PushRecord(record);
+}
+
+// What a request for `wanted` records needs, turned into records.
+void PumpInput(int fd, std::size_t wanted) {
+  DrainWake();
+  QueueResize(fd);
+  DecodeKeys(fd, wanted);
+}
+
+// Waits until fd has bytes, a resize wakes it, or timeoutMs passes (-1: no
+// limit); the lock is let go meanwhile.
+void WaitForInput(int fd, int timeoutMs) {
+  pollfd ready[2] = {{fd, POLLIN, 0}, {wakeFd.load(), POLLIN, 0}};
+  UnlockTerminal();
+  poll(ready, ready[1].fd >= 0 ? 2 : 1, timeoutMs);
+  LockTerminal();
+}
+
+}  // namespace
+
+// ---- Console calls ----------------------------------------------------------
 
 int OpenTerminalInput() {
   TerminalLock lock;
-  const int fd = AboveStandardStreams(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (fd < 0) return -1;
   // Opening the console input takes the terminal: from here on typed keys
   // wait, unechoed, for the reader, as in a console's input buffer.
-  TakeTerminal(fd);
-  return fd;
+  // "CONIN$" is the controlling terminal; the handle gets its own number
+  // for the one open description, so that closing it leaves the layer's.
+  if (!TakeTerminal(-1) || !terminal.controlling) return -1;
+  return fcntl(terminal.fd, F_DUPFD_CLOEXEC, 3);
 }
 
 void CloseTerminalInput(int fd) { close(fd); }
@@ -413,8 +467,11 @@ BOOL TerminalReadInput(const HandleEntry& entry, INPUT_RECORD* records, DWORD le
   if (records == nullptr || read == nullptr || !isatty(entry.fd)) return FALSE;
   TerminalLock lock;
   if (!TakeTerminal(entry.fd)) return FALSE;
+  // Every input handle reads the one descriptor the terminal was taken on,
+  // the one whose settings the layer set and whose queue it shares.
+  const int fd = terminal.fd;
   for (;;) {
-    PumpInput(entry.fd);
+    PumpInput(fd, length);
     // Peeking never waits; reading waits for one record at least.
     if (terminal.recordCount > 0 || !remove || length == 0) break;
     if (terminal.hungUp) return FALSE;
@@ -424,7 +481,7 @@ BOOL TerminalReadInput(const HandleEntry& entry, INPUT_RECORD* records, DWORD le
       timeoutMs = kLoneEscapeWaitMs - (NowMs() - terminal.lastByteMs);
       if (timeoutMs < 1) timeoutMs = 1;
     }
-    WaitForInput(entry.fd, static_cast<int>(timeoutMs));
+    WaitForInput(fd, static_cast<int>(timeoutMs));
   }
   if (terminal.recordCount == 0 && terminal.hungUp) return FALSE;
   DWORD count = 0;

@@ -2,29 +2,22 @@
 // descriptor is a terminal.
 //
 // The terminal is the whole screen buffer (its size read at every call) and
-// the console's one input buffer. The layer takes it on first use: the
-// settings found are saved, keys are read raw and unechoed, autowrap goes
-// off; RestoreTerminal puts everything back on every way out.
+// its input queue is the console's one input buffer. The layer takes it on
+// first use: the settings found are saved, keys are read raw and unechoed,
+// autowrap goes off; RestoreTerminal puts everything back on every way out.
 //
-// Sequences sent (CSI = ESC [):
-//   CSI row ; column H     place the cursor (1-based): before each run of cells, and
-//                          after every call, where the console's cursor is
-//   CSI 0 ; fg ; bg m      a cell's colours: fg 30-37 / 90-97, bg 40-47 / 100-107
-//   CSI 0 m                back to the terminal's own colours, at the end of every call
-//   CSI ? 7 l, CSI ? 7 h   autowrap off before the first drawing, on again at the end
-//   CSI ? 25 l, CSI ? 25 h cursor hidden, shown
-//   CSI 3 SP q, CSI 1 SP q cursor as a blinking underline (size below 50) or block
-//   CSI 0 SP q             the terminal's own cursor shape again, at the end
-//   CSI 6 n                ask for the cursor position, once (reply CSI row ; column R)
-//   LF on the bottom row   scroll the screen up a row, the top row into the scrollback
-// Sequences read: see terminal_keys.cpp.
+// Files: terminal_console.cpp (taking the terminal, asking it where its
+// cursor is, the input buffer), terminal_screen.cpp (drawing),
+// terminal_restore.cpp (putting it back), terminal_keys.cpp (bytes into
+// keys); every sequence sent or read is named in terminal_sequences.h.
 #pragma once
 
 #include "platform/linux/handle_table.h"
 #include "platform/win32.h"
 
-// The controlling terminal opened for reading keys ("CONIN$"), or -1 when
-// the process has none.
+// A descriptor for reading keys ("CONIN$") on the controlling terminal,
+// which the layer opens once and keeps (this is a copy of its descriptor,
+// for the handle to close), or -1 when the process has none.
 int OpenTerminalInput();
 void CloseTerminalInput(int fd);
 
@@ -54,7 +47,8 @@ void RestoreTerminal();
 void HoldTerminal();
 
 // From the signal thread: the terminal changed size. A size event joins the
-// input, and a reader waiting for keys wakes.
+// input, a reader waiting for keys wakes, and the next screen call asks the
+// terminal where its cursor is now.
 void NoteTerminalResized();
 
 // The SGR parameters of a cell attribute, "0;37;40" for 7, into text (at

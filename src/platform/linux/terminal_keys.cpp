@@ -11,19 +11,24 @@
 //   CSI A B C D H F E      Up, Down, Right, Left, Home, End, keypad 5
 //   CSI P Q R S, SS3 P-S   F1-F4
 //   SS3 A B C D H F        the same keys in the terminal's application cursor mode
+//   SS3 p-y, SS3 j-o       keypad 0-9 and * + , - . / in keypad application mode,
+//   SS3 M                  and the keypad's Enter
 //   CSI Z                  Shift+Tab
 //   CSI n ~                1/7 Home, 2 Insert, 3 Delete, 4/8 End, 5 PgUp, 6 PgDn,
 //                          11-15 F1-F5, 17-21 F6-F10, 23 F11, 24 F12
 //   CSI 1 ; m X, CSI n ; m ~   the same with modifiers m = 1 + (Shift 1 | Alt 2 | Ctrl 4)
 //   CSI row ; column R     a cursor-position report (FindCursorReport), not a key
 // Any other sequence is swallowed whole, up to its final byte 0x40-0x7E.
+// Every byte of these sequences that is not a parameter is named in
+// terminal_sequences.h; the table below pairs them with their keys.
 #include "platform/linux/terminal_keys.h"
 
 #include "platform/linux/cp437.h"
+#include "platform/linux/terminal_sequences.h"
 
 namespace {
 
-// ---- Win32 virtual-key codes used below.
+// ---- Win32 virtual-key codes used below -------------------------------------
 
 constexpr WORD VK_BACK = 0x08;
 constexpr WORD VK_TAB = 0x09;
@@ -54,9 +59,9 @@ constexpr WORD VK_OEM_5 = 0xDC;  // \ |
 constexpr WORD VK_OEM_6 = 0xDD;  // ] }
 constexpr WORD VK_OEM_7 = 0xDE;  // ' "
 
-constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kEsc = kEscByte;
 
-// ---- Printable ASCII: the US keyboard, an entry per key.
+// ---- Printable ASCII: the US keyboard, an entry per key ---------------------
 
 struct UsKey {
   char plain;    // the character without Shift
@@ -84,8 +89,10 @@ constexpr UsKey kUsKeys[] = {
     {'.', '>', 0x34, VK_OEM_PERIOD}, {'/', '?', 0x35, VK_OEM_2},     {' ', ' ', 0x39, VK_SPACE},
 };
 
-// ---- Control bytes 0x00-0x1F: Ctrl with the key that types them. Tab,
-// Enter and Backspace are keys of their own; ESC (0x1B) never gets here.
+// ---- Control bytes 0x00-0x1F ------------------------------------------------
+
+// Ctrl with the key that types them. Tab, Enter and Backspace are keys of
+// their own; ESC (0x1B) never gets here.
 
 struct ControlKey {
   WORD scanCode;
@@ -131,66 +138,88 @@ constexpr ControlKey kControlKeys[32] = {
     {0x0C, VK_OEM_MINUS, kCtrlShift},  // 0x1F Ctrl+_
 };
 
-// ---- Sequences: CSI or SS3 with a final letter, and CSI n ~.
+// ---- Sequences: CSI or SS3 with a final letter, and CSI n ~ -----------------
+
+// Which introducers a table entry answers to.
+constexpr unsigned char kFromCsi = 1;
+constexpr unsigned char kFromSs3 = 2;
+constexpr unsigned char kFromEither = kFromCsi | kFromSs3;
 
 struct SequenceKey {
-  unsigned char character;
-  WORD scanCode;
-  WORD virtualKey;
-  DWORD state;
+  unsigned char introducers;  // kFromCsi, kFromSs3 or both
+  unsigned char final;        // the final byte
+  unsigned char number;       // CSI number ~: the number; 0 for letter keys
+  TerminalKey key;            // before modifiers
 };
 
-constexpr SequenceKey kNoSequenceKey = {0, 0, 0, 0};
+constexpr WORD VK_NUMPAD0 = 0x60;
+constexpr WORD VK_MULTIPLY = 0x6A;
+constexpr WORD VK_ADD = 0x6B;
+constexpr WORD VK_SEPARATOR = 0x6C;
+constexpr WORD VK_SUBTRACT = 0x6D;
+constexpr WORD VK_DECIMAL = 0x6E;
+constexpr WORD VK_DIVIDE = 0x6F;
 
-struct LetterKey {
-  unsigned char final;
-  SequenceKey key;
+constexpr unsigned char kNumbered = kNumberedKeyFinal;
+
+constexpr SequenceKey kSequenceKeys[] = {
+    // Cursor keys: CSI in normal cursor mode, SS3 in application mode.
+    {kFromEither, kKeyUpFinal, 0, {0, 0x48, VK_UP, ENHANCED_KEY}},
+    {kFromEither, kKeyDownFinal, 0, {0, 0x50, VK_DOWN, ENHANCED_KEY}},
+    {kFromEither, kKeyRightFinal, 0, {0, 0x4D, VK_RIGHT, ENHANCED_KEY}},
+    {kFromEither, kKeyLeftFinal, 0, {0, 0x4B, VK_LEFT, ENHANCED_KEY}},
+    {kFromEither, kKeyHomeFinal, 0, {0, 0x47, VK_HOME, ENHANCED_KEY}},
+    {kFromEither, kKeyEndFinal, 0, {0, 0x4F, VK_END, ENHANCED_KEY}},
+    {kFromEither, kKeyCentreFinal, 0, {0, 0x4C, VK_CLEAR, 0}},
+    {kFromEither, kKeyF1Final, 0, {0, 0x3B, VK_F1, 0}},
+    {kFromEither, kKeyF1Final + 1, 0, {0, 0x3C, VK_F1 + 1, 0}},
+    {kFromEither, kKeyF1Final + 2, 0, {0, 0x3D, VK_F1 + 2, 0}},
+    {kFromEither, kKeyF1Final + 3, 0, {0, 0x3E, VK_F1 + 3, 0}},
+    {kFromCsi, kKeyBackTabFinal, 0, {9, 0x0F, VK_TAB, SHIFT_PRESSED}},
+    // The keypad in application mode: its keys with their characters, as
+    // a console gives them with Num Lock on; its Enter is Enter with the
+    // enhanced-key flag, its / the enhanced / key.
+    {kFromSs3, kKeypadDigitFinal + 0, 0, {'0', 0x52, VK_NUMPAD0, 0}},
+    {kFromSs3, kKeypadDigitFinal + 1, 0, {'1', 0x4F, VK_NUMPAD0 + 1, 0}},
+    {kFromSs3, kKeypadDigitFinal + 2, 0, {'2', 0x50, VK_NUMPAD0 + 2, 0}},
+    {kFromSs3, kKeypadDigitFinal + 3, 0, {'3', 0x51, VK_NUMPAD0 + 3, 0}},
+    {kFromSs3, kKeypadDigitFinal + 4, 0, {'4', 0x4B, VK_NUMPAD0 + 4, 0}},
+    {kFromSs3, kKeypadDigitFinal + 5, 0, {'5', 0x4C, VK_NUMPAD0 + 5, 0}},
+    {kFromSs3, kKeypadDigitFinal + 6, 0, {'6', 0x4D, VK_NUMPAD0 + 6, 0}},
+    {kFromSs3, kKeypadDigitFinal + 7, 0, {'7', 0x47, VK_NUMPAD0 + 7, 0}},
+    {kFromSs3, kKeypadDigitFinal + 8, 0, {'8', 0x48, VK_NUMPAD0 + 8, 0}},
+    {kFromSs3, kKeypadDigitFinal + 9, 0, {'9', 0x49, VK_NUMPAD0 + 9, 0}},
+    {kFromSs3, kKeypadMultiplyFinal, 0, {'*', 0x37, VK_MULTIPLY, 0}},
+    {kFromSs3, kKeypadPlusFinal, 0, {'+', 0x4E, VK_ADD, 0}},
+    {kFromSs3, kKeypadCommaFinal, 0, {',', 0x53, VK_SEPARATOR, 0}},
+    {kFromSs3, kKeypadMinusFinal, 0, {'-', 0x4A, VK_SUBTRACT, 0}},
+    {kFromSs3, kKeypadPeriodFinal, 0, {'.', 0x53, VK_DECIMAL, 0}},
+    {kFromSs3, kKeypadDivideFinal, 0, {'/', 0x35, VK_DIVIDE, ENHANCED_KEY}},
+    {kFromSs3, kKeypadEnterFinal, 0, {13, 0x1C, VK_RETURN, ENHANCED_KEY}},
+    // Editing and function keys by number.
+    {kFromCsi, kNumbered, kKeyNumberHome, {0, 0x47, VK_HOME, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberInsert, {0, 0x52, VK_INSERT, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberDelete, {0, 0x53, VK_DELETE, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberEnd, {0, 0x4F, VK_END, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberPageUp, {0, 0x49, VK_PRIOR, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberPageDown, {0, 0x51, VK_NEXT, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberOtherHome, {0, 0x47, VK_HOME, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberOtherEnd, {0, 0x4F, VK_END, ENHANCED_KEY}},
+    {kFromCsi, kNumbered, kKeyNumberF1, {0, 0x3B, VK_F1, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF1 + 1, {0, 0x3C, VK_F1 + 1, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF1 + 2, {0, 0x3D, VK_F1 + 2, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF1 + 3, {0, 0x3E, VK_F1 + 3, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF1 + 4, {0, 0x3F, VK_F1 + 4, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF6, {0, 0x40, VK_F1 + 5, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF6 + 1, {0, 0x41, VK_F1 + 6, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF6 + 2, {0, 0x42, VK_F1 + 7, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF6 + 3, {0, 0x43, VK_F1 + 8, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF6 + 4, {0, 0x44, VK_F1 + 9, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF11, {0, 0x57, VK_F1 + 10, 0}},
+    {kFromCsi, kNumbered, kKeyNumberF12, {0, 0x58, VK_F1 + 11, 0}},
 };
 
-constexpr LetterKey kLetterKeys[] = {
-    {'A', {0, 0x48, VK_UP, ENHANCED_KEY}},
-    {'B', {0, 0x50, VK_DOWN, ENHANCED_KEY}},
-    {'C', {0, 0x4D, VK_RIGHT, ENHANCED_KEY}},
-    {'D', {0, 0x4B, VK_LEFT, ENHANCED_KEY}},
-    {'H', {0, 0x47, VK_HOME, ENHANCED_KEY}},
-    {'F', {0, 0x4F, VK_END, ENHANCED_KEY}},
-    {'E', {0, 0x4C, VK_CLEAR, 0}},  // keypad 5 without Num Lock
-    {'P', {0, 0x3B, VK_F1, 0}},
-    {'Q', {0, 0x3C, VK_F1 + 1, 0}},
-    {'R', {0, 0x3D, VK_F1 + 2, 0}},
-    {'S', {0, 0x3E, VK_F1 + 3, 0}},
-    {'Z', {9, 0x0F, VK_TAB, SHIFT_PRESSED}},  // Shift+Tab: CSI only
-};
-
-struct TildeKey {
-  int number;
-  SequenceKey key;
-};
-
-constexpr TildeKey kTildeKeys[] = {
-    {1, {0, 0x47, VK_HOME, ENHANCED_KEY}},
-    {2, {0, 0x52, VK_INSERT, ENHANCED_KEY}},
-    {3, {0, 0x53, VK_DELETE, ENHANCED_KEY}},
-    {4, {0, 0x4F, VK_END, ENHANCED_KEY}},
-    {5, {0, 0x49, VK_PRIOR, ENHANCED_KEY}},
-    {6, {0, 0x51, VK_NEXT, ENHANCED_KEY}},
-    {7, {0, 0x47, VK_HOME, ENHANCED_KEY}},
-    {8, {0, 0x4F, VK_END, ENHANCED_KEY}},
-    {11, {0, 0x3B, VK_F1, 0}},
-    {12, {0, 0x3C, VK_F1 + 1, 0}},
-    {13, {0, 0x3D, VK_F1 + 2, 0}},
-    {14, {0, 0x3E, VK_F1 + 3, 0}},
-    {15, {0, 0x3F, VK_F1 + 4, 0}},
-    {17, {0, 0x40, VK_F1 + 5, 0}},
-    {18, {0, 0x41, VK_F1 + 6, 0}},
-    {19, {0, 0x42, VK_F1 + 7, 0}},
-    {20, {0, 0x43, VK_F1 + 8, 0}},
-    {21, {0, 0x44, VK_F1 + 9, 0}},
-    {23, {0, 0x57, VK_F1 + 10, 0}},
-    {24, {0, 0x58, VK_F1 + 11, 0}},
-};
-
-// ---- Single keys: one byte, or one UTF-8 character.
+// ---- Single keys: one byte, or one UTF-8 character --------------------------
 
 struct PrintableKey {
   WORD scanCode;
@@ -278,15 +307,16 @@ KeyDecoding DecodeSingle(const unsigned char* bytes, std::size_t count, bool com
   return DecodeUtf8(bytes, count, complete);
 }
 
-// ---- Escape sequences.
+// ---- Escape sequences -------------------------------------------------------
 
 // Modifier parameter m = 1 + bits (Shift 1, Alt 2, Ctrl 4, Meta 8); Meta has
 // no console flag. Returns false for a value no terminal sends.
 bool ModifierState(int m, DWORD* state) {
-  if (m < 1 || m > 16) return false;
+  if (m < 1 || m > kLargestModifier) return false;
   const int bits = m - 1;
-  *state = ((bits & 1) ? SHIFT_PRESSED : 0) | ((bits & 2) ? LEFT_ALT_PRESSED : 0) |
-           ((bits & 4) ? LEFT_CTRL_PRESSED : 0);
+  *state = ((bits & kModifierShift) != 0 ? SHIFT_PRESSED : 0) |
+           ((bits & kModifierAlt) != 0 ? LEFT_ALT_PRESSED : 0) |
+           ((bits & kModifierCtrl) != 0 ? LEFT_CTRL_PRESSED : 0);
   return true;
 }
 
@@ -309,7 +339,7 @@ Parameters ParseParameters(const unsigned char* bytes, std::size_t length) {
     if (b >= '0' && b <= '9') {
       // Capped: no key number comes near it, and the value cannot overflow.
       value = value < 0 ? b - '0' : (value > 9999 ? value : value * 10 + (b - '0'));
-    } else if (b == ';' && parameters.count < 2) {
+    } else if (b == kParameterSeparator && parameters.count < 2) {
       parameters.count = 2;
     } else {
       parameters.plain = false;
@@ -319,43 +349,54 @@ Parameters ParseParameters(const unsigned char* bytes, std::size_t length) {
   return parameters;
 }
 
-// The key of a whole sequence: introducer '[' or 'O', the bytes between the
-// introducer and the final byte, and the final byte.
-bool SequenceToKey(  // NOLINT(readability-function-cognitive-complexity): to become a table
-    unsigned char introducer, const unsigned char* middle, std::size_t length, unsigned char final,
-    TerminalKey* key) {
-  const Parameters parameters = ParseParameters(middle, length);
-  if (!parameters.plain) return false;
-  const int first = parameters.values[0];
-  const int second = parameters.values[1];
-  SequenceKey base = kNoSequenceKey;
-  int modifiers = 1;
-  if (final == '~') {
-    if (introducer != '[') return false;
-    for (const TildeKey& tilde : kTildeKeys) {
-      if (tilde.number == first) base = tilde.key;
-    }
-    if (parameters.count == 2) modifiers = second < 0 ? 1 : second;
-  } else {
-    for (const LetterKey& letter : kLetterKeys) {
-      if (letter.final == final) base = letter.key;
-    }
-    if (introducer == 'O' && final == 'Z') return false;
-    if (parameters.count == 2) {
-      // CSI 1 ; m X: the first number is always 1 (or empty).
-      if (first > 1) return false;
-      modifiers = second < 0 ? 1 : second;
-    } else if (parameters.count == 1 && first >= 0) {
-      // Plain CSI takes no lone number before a letter; SS3 m X is the
-      // older form of the modifiers.
-      if (introducer == '[' && first != 1) return false;
-      if (introducer == 'O') modifiers = first;
+// The table entry for an introducer, a final byte and (for CSI n ~) a key
+// number; nullptr when there is none.
+const SequenceKey* FindSequenceKey(unsigned char introducer, unsigned char final, int number) {
+  const unsigned char from = introducer == kCsiIntroducer ? kFromCsi : kFromSs3;
+  for (const SequenceKey& entry : kSequenceKeys) {
+    if ((entry.introducers & from) != 0 && entry.final == final && entry.number == number) {
+      return &entry;
     }
   }
-  if (base.scanCode == 0) return false;
+  return nullptr;
+}
+
+// The modifier parameter, 1 when there is none: CSI n ; m ~ and CSI 1 ; m X
+// carry it second; SS3 m X, the older form, alone. Plain CSI takes no lone
+// number before a letter. False for parameters no key has.
+bool ModifierParameter(unsigned char introducer, bool numbered, const Parameters& parameters,
+                       int* modifiers) {
+  const int first = parameters.values[0];
+  const int second = parameters.values[1];
+  *modifiers = 1;
+  if (parameters.count == 2) {
+    if (!numbered && first > 1) return false;
+    if (second >= 0) *modifiers = second;
+    return true;
+  }
+  if (numbered || first < 0) return true;
+  if (introducer == kCsiIntroducer) return first == 1;
+  *modifiers = first;
+  return true;
+}
+
+// The key of a whole sequence: introducer '[' or 'O', the bytes between the
+// introducer and the final byte, and the final byte.
+bool SequenceToKey(unsigned char introducer, const unsigned char* middle, std::size_t length,
+                   unsigned char final, TerminalKey* key) {
+  const Parameters parameters = ParseParameters(middle, length);
+  if (!parameters.plain) return false;
+  const bool numbered = final == kNumberedKeyFinal;
+  const SequenceKey* entry =
+      FindSequenceKey(introducer, final, numbered ? parameters.values[0] : 0);
+  int modifiers = 1;
   DWORD state = 0;
-  if (!ModifierState(modifiers, &state)) return false;
-  *key = {base.character, base.scanCode, base.virtualKey, base.state | state};
+  if (entry == nullptr || !ModifierParameter(introducer, numbered, parameters, &modifiers) ||
+      !ModifierState(modifiers, &state)) {
+    return false;
+  }
+  *key = entry->key;
+  key->controlKeyState |= state;
   return true;
 }
 
@@ -367,14 +408,14 @@ KeyDecoding DecodeSequence(const unsigned char* bytes, std::size_t count, bool c
   const std::size_t limit = count < kMaxKeySequence ? count : kMaxKeySequence;
   for (std::size_t i = start; i < limit; ++i) {
     const unsigned char b = bytes[i];
-    if (b >= 0x40 && b <= 0x7E) {
+    if (b >= kFirstFinalByte && b <= kLastFinalByte) {
       TerminalKey key{};
       if (SequenceToKey(bytes[1], bytes + start, i - start, b, &key)) return Decided(i + 1, key);
       return Swallowed(i + 1);
     }
     // A byte that cannot be part of a sequence ends it unfinished; that
     // byte starts the next key.
-    if (b < 0x20 || b > 0x3F) return Swallowed(i);
+    if (b < kFirstParameterByte || b > kLastParameterByte) return Swallowed(i);
   }
   if (limit == kMaxKeySequence) return Swallowed(kMaxKeySequence);
   if (!complete) return kUndecided;
@@ -399,7 +440,8 @@ KeyDecoding DecodeTerminalKey(const unsigned char* bytes, std::size_t count, boo
     return Decided(1, {kEsc, 0x01, VK_ESCAPE, 0});
   }
   const unsigned char next = bytes[1];
-  if (next == '[' || next == 'O') return DecodeSequence(bytes, count, complete);
+  if (next == kCsiIntroducer || next == kSs3Introducer)
+    return DecodeSequence(bytes, count, complete);
   // ESC ESC: the first is the Esc key, the second starts a key of its own.
   if (next == kEsc) return Decided(1, {kEsc, 0x01, VK_ESCAPE, 0});
   const KeyDecoding inner = DecodeSingle(bytes + 1, count - 1, complete, eraseByte);
@@ -429,7 +471,7 @@ void MakeKeyRecords(const TerminalKey& key, INPUT_RECORD records[2]) {
 bool FindCursorReport(const unsigned char* bytes, std::size_t count, CursorReport* report) {
   if (bytes == nullptr || report == nullptr) return false;
   for (std::size_t start = 0; start + 1 < count; ++start) {
-    if (bytes[start] != kEsc || bytes[start + 1] != '[') continue;
+    if (bytes[start] != kEsc || bytes[start + 1] != kCsiIntroducer) continue;
     // ESC [ digits ; digits R, numbers capped like key parameters.
     int numbers[2] = {0, 0};
     int digits[2] = {0, 0};
@@ -440,15 +482,15 @@ bool FindCursorReport(const unsigned char* bytes, std::size_t count, CursorRepor
       if (b >= '0' && b <= '9') {
         if (numbers[field] <= 9999) numbers[field] = numbers[field] * 10 + (b - '0');
         ++digits[field];
-      } else if (b == ';' && field == 0) {
+      } else if (b == kParameterSeparator && field == 0) {
         field = 1;
       } else {
         break;
       }
     }
     // Rows and columns count from 1: a 0 is no report of a position.
-    if (i < count && bytes[i] == 'R' && field == 1 && digits[0] > 0 && digits[1] > 0 &&
-        numbers[0] > 0 && numbers[1] > 0) {
+    if (i < count && bytes[i] == kCursorReportFinal && field == 1 && digits[0] > 0 &&
+        digits[1] > 0 && numbers[0] > 0 && numbers[1] > 0) {
       *report = {start, i + 1 - start, numbers[0], numbers[1]};
       return true;
     }

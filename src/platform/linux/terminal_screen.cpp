@@ -11,11 +11,36 @@
 
 #include "platform/linux/cp437.h"
 #include "platform/linux/terminal_console.h"
+#include "platform/linux/terminal_sequences.h"
 #include "platform/linux/terminal_state.h"
+
+// ---- Colours ----------------------------------------------------------------
+
+int FormatAttribute(WORD attributes, char* text) {
+  // Console colour bits are blue 1, green 2, red 4; SGR counts red 1,
+  // green 2, blue 4.
+  constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int foreground = attributes & 0x0F;
+  const int background = (attributes >> 4) & 0x0F;
+  const int fg =
+      ((foreground & 8) != 0 ? kSgrBrightForeground : kSgrForeground) + kSgrColour[foreground & 7];
+  const int bg =
+      ((background & 8) != 0 ? kSgrBrightBackground : kSgrBackground) + kSgrColour[background & 7];
+  int n = 0;
+  text[n++] = kSgrResetParameter;
+  text[n++] = static_cast<char>(kParameterSeparator);
+  text[n++] = static_cast<char>('0' + fg / 10);
+  text[n++] = static_cast<char>('0' + fg % 10);
+  text[n++] = static_cast<char>(kParameterSeparator);
+  if (bg >= 100) text[n++] = '1';
+  text[n++] = static_cast<char>('0' + bg / 10 % 10);
+  text[n++] = static_cast<char>('0' + bg % 10);
+  return n;
+}
 
 namespace {
 
-// ---- Output buffer.
+// ---- Output buffer ----------------------------------------------------------
 
 // One call's bytes. The largest call the program makes, a 255-cell piece
 // of one row, needs at most 5 (autowrap off) + 14 (position) + 255 x (11
@@ -58,6 +83,8 @@ void Put(const char* bytes, std::size_t n) {
 
 void PutText(const char* text) { Put(text, std::strlen(text)); }
 
+void PutByte(char byte) { Put(&byte, 1); }
+
 void PutNumber(int value) {
   char digits[12];
   int n = 0;
@@ -71,19 +98,19 @@ void PutNumber(int value) {
 
 // CSI row ; column H for the cell (x, y) counted from 0.
 void PutCursorAt(int x, int y) {
-  PutText("\x1b[");
+  PutText(kCsi);
   PutNumber(y + 1);
-  Put(";", 1);
+  PutByte(static_cast<char>(kParameterSeparator));
   PutNumber(x + 1);
-  Put("H", 1);
+  PutByte(kCursorPositionFinal);
 }
 
 void PutAttribute(WORD attributes) {
   char text[16];
   const int n = FormatAttribute(attributes, text);
-  PutText("\x1b[");
+  PutText(kCsi);
   Put(text, static_cast<std::size_t>(n));
-  Put("m", 1);
+  PutByte(kSgrFinal);
 }
 
 void PutGlyph(CHAR c) {
@@ -91,26 +118,55 @@ void PutGlyph(CHAR c) {
   Put(reinterpret_cast<const char*>(glyph.bytes), glyph.length);
 }
 
-// ---- Screen state.
+// ---- Screen state -----------------------------------------------------------
 
-// W and H from the terminal itself, now. A terminal that reports 0 (a pty
-// nobody sized) counts as 80 x 24; COORD holds at most 32,767.
-bool ReadScreenSize(int fd, COORD* size) {
-  winsize window{};
-  if (ioctl(fd, TIOCGWINSZ, &window) != 0) return false;
-  const int width = window.ws_col == 0 ? 80 : (window.ws_col > 32767 ? 32767 : window.ws_col);
-  const int height = window.ws_row == 0 ? 24 : (window.ws_row > 32767 ? 32767 : window.ws_row);
-  *size = {static_cast<SHORT>(width), static_cast<SHORT>(height)};
-  return true;
+// W and H now: the kernel's size of the terminal, or, where the kernel
+// knows none (0 rows or columns: a serial line, some containers, `stty rows
+// 0 cols 0`), the size the terminal gave when asked, or else 80 x 24.
+// COORD holds at most 32,767.
+COORD ScreenSize(const winsize& window) {
+  if (window.ws_col == 0 || window.ws_row == 0) {
+    if (terminal.learntSize.X > 0 && terminal.learntSize.Y > 0) return terminal.learntSize;
+    return {80, 24};
+  }
+  const int width = window.ws_col > 32767 ? 32767 : window.ws_col;
+  const int height = window.ws_row > 32767 ? 32767 : window.ws_row;
+  return {static_cast<SHORT>(width), static_cast<SHORT>(height)};
 }
 
-// For every screen call: the size now, and the cursor, learnt on the first
-// call and kept inside the screen when it shrinks.
+// For every screen call: the size now, and the cursor. The cursor is learnt
+// from the terminal on the first call and again after every size change,
+// since the terminal may have moved it (tmux and others reflow their text
+// on a resize); between changes the layer tracks it itself. Without an
+// answer it starts at column 0 of the bottom row, and is kept inside the
+// screen when the screen shrinks.
 bool PrepareScreen(const HandleEntry& entry, COORD* size) {
-  if (!ReadScreenSize(entry.fd, size)) return false;
-  // Taken first, so that the cursor report comes back unechoed.
+  winsize window{};
+  if (ioctl(entry.fd, TIOCGWINSZ, &window) != 0) return false;
+  // Taken first, so that the replies come back unechoed.
   TakeTerminal(entry.fd);
-  if (!terminal.cursorKnown) LearnCursor(entry.fd, *size);
+  // A size change is seen by the signal's count or, should a key come in
+  // before the signal thread has counted it, by the kernel's size itself.
+  const unsigned resizes = ResizesNoted();
+  const COORD kernelSize = {static_cast<SHORT>(window.ws_col & 0x7FFF),
+                            static_cast<SHORT>(window.ws_row & 0x7FFF)};
+  if (!terminal.cursorKnown || resizes != terminal.cursorLearntAt ||
+      kernelSize.X != terminal.kernelSizeThen.X || kernelSize.Y != terminal.kernelSizeThen.Y) {
+    const bool first = !terminal.cursorKnown;
+    terminal.cursorKnown = true;
+    terminal.cursorLearntAt = resizes;
+    terminal.kernelSizeThen = kernelSize;
+    const bool sizeless = window.ws_col == 0 || window.ws_row == 0;
+    const TerminalAnswer answer = AskTerminal(entry.fd, sizeless);
+    if (answer.hasSize) terminal.learntSize = answer.size;
+    *size = ScreenSize(window);
+    if (answer.hasCursor) {
+      terminal.cursor = answer.cursor;
+    } else if (first) {
+      terminal.cursor = {0, static_cast<SHORT>(size->Y - 1)};
+    }
+  }
+  *size = ScreenSize(window);
   if (terminal.cursor.X >= size->X) terminal.cursor.X = static_cast<SHORT>(size->X - 1);
   if (terminal.cursor.Y >= size->Y) terminal.cursor.Y = static_cast<SHORT>(size->Y - 1);
   return true;
@@ -124,14 +180,14 @@ void BeginDrawing(int fd) {
   output.failed = false;
   if (!terminal.screenTaken || terminal.screenFd != fd) {
     NoteScreenTaken(fd);
-    PutText("\x1b[?7l");
+    PutText(kAutowrapOff);
   }
 }
 
 // Ends a call: the terminal's own colours back, its cursor onto the
 // console's, and the bytes sent.
 BOOL EndDrawing() {
-  PutText("\x1b[0m");
+  PutText(kSgrReset);
   PutCursorAt(terminal.cursor.X, terminal.cursor.Y);
   FlushOutput();
   return output.failed ? FALSE : TRUE;
@@ -143,25 +199,7 @@ bool Covers(const SMALL_RECT& rect, COORD size) {
 
 }  // namespace
 
-int FormatAttribute(WORD attributes, char* text) {
-  // Console colour bits are blue 1, green 2, red 4; SGR counts red 1,
-  // green 2, blue 4.
-  constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const int foreground = attributes & 0x0F;
-  const int background = (attributes >> 4) & 0x0F;
-  const int fg = ((foreground & 8) != 0 ? 90 : 30) + kSgrColour[foreground & 7];
-  const int bg = ((background & 8) != 0 ? 100 : 40) + kSgrColour[background & 7];
-  int n = 0;
-  text[n++] = '0';
-  text[n++] = ';';
-  text[n++] = static_cast<char>('0' + fg / 10);
-  text[n++] = static_cast<char>('0' + fg % 10);
-  text[n++] = ';';
-  if (bg >= 100) text[n++] = '1';
-  text[n++] = static_cast<char>('0' + bg / 10 % 10);
-  text[n++] = static_cast<char>('0' + bg % 10);
-  return n;
-}
+// ---- Console calls ----------------------------------------------------------
 
 BOOL TerminalGetScreenBufferInfo(const HandleEntry& entry, CONSOLE_SCREEN_BUFFER_INFO* info) {
   if (info == nullptr) return FALSE;
@@ -226,7 +264,9 @@ BOOL TerminalWriteOutput(const HandleEntry& entry, const CHAR_INFO* buffer, COOR
 // The whole buffer moves up by n = Top rows: the top n rows leave through
 // the top into the terminal's scrollback, as ordinary output's would (line
 // feeds on the bottom row), and the n new rows are painted with the fill
-// cell, since not every terminal erases in the current background.
+// cell, since not every terminal erases in the current background. With n
+// at least H (a one-row screen scrolled by one) every row leaves and every
+// row is painted: the screen is blank in the fill.
 BOOL TerminalScroll(const HandleEntry& entry, const SMALL_RECT* scroll, const SMALL_RECT* clip,
                     COORD destination, const CHAR_INFO* fill) {
   if (scroll == nullptr || fill == nullptr) return FALSE;
@@ -235,15 +275,15 @@ BOOL TerminalScroll(const HandleEntry& entry, const SMALL_RECT* scroll, const SM
   if (!PrepareScreen(entry, &size)) return FALSE;
   const int top = scroll->Top > 0 ? scroll->Top : 0;
   const bool wholeBuffer = scroll->Left <= 0 && scroll->Right >= size.X - 1 &&
-                           scroll->Bottom >= size.Y - 1 && top >= 1 && top < size.Y &&
-                           destination.X == 0 && destination.Y == 0 &&
-                           (clip == nullptr || Covers(*clip, size));
+                           scroll->Bottom >= size.Y - 1 && top >= 1 && destination.X == 0 &&
+                           destination.Y == 0 && (clip == nullptr || Covers(*clip, size));
   if (!wholeBuffer) return FALSE;
+  const int rows = top < size.Y ? top : size.Y;
   BeginDrawing(entry.fd);
   PutCursorAt(0, size.Y - 1);
-  for (int i = 0; i < top; ++i) Put("\n", 1);
+  for (int i = 0; i < rows; ++i) PutText(kLineFeed);
   PutAttribute(fill->Attributes);
-  for (int y = size.Y - top; y < size.Y; ++y) {
+  for (int y = size.Y - rows; y < size.Y; ++y) {
     PutCursorAt(0, y);
     for (int x = 0; x < size.X; ++x) PutGlyph(fill->Char.AsciiChar);
   }
@@ -282,10 +322,10 @@ BOOL TerminalSetCursorInfo(const HandleEntry& entry, const CONSOLE_CURSOR_INFO* 
   TerminalLock lock;
   BeginDrawing(entry.fd);
   if (info->dwSize != terminal.cursorInfo.dwSize) {
-    PutText(info->dwSize < 50 ? "\x1b[3 q" : "\x1b[1 q");
+    PutText(info->dwSize < 50 ? kCursorUnderline : kCursorBlock);
     terminal.shapeChanged = true;
   }
-  PutText(info->bVisible ? "\x1b[?25h" : "\x1b[?25l");
+  PutText(info->bVisible ? kCursorShow : kCursorHide);
   terminal.cursorInfo = {info->dwSize, info->bVisible ? TRUE : FALSE};
   FlushOutput();
   return output.failed ? FALSE : TRUE;
