@@ -1,0 +1,5 @@
+# The cases of sievebench_e2e.py, one test each: here for the native build,
+# and in tests/cross for the i686 build, which runs them all too.
+set(SIEVEBENCH_E2E_CASES
+    plain redirected early_keys narrow bottom_row signals resize_during_passes resize_while_typing
+    type_ahead keypad one_row sizeless)
