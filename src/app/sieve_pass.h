@@ -1,10 +1,16 @@
-// The instruction-set paths of the sieve pass (SievePass, declared with the
-// benchmark routine) and the choice between them.
+// The timed sieve pass, its instruction-set paths and the choice between
+// them.
 #pragma once
 
 #include <cstdint>
 
 #include "app/sieve_benchmark.h"
+
+// One pass over the 50,001 cells: clears them all, then marks the multiples
+// of every unmarked candidate from 2; returns the number of primes counted.
+// Works from any array contents. The first call chooses the widest path if
+// none is chosen yet (ChooseSievePath), which reads the processor's features.
+std::int32_t SievePass(std::int32_t* cells);
 
 // Ordered from narrowest to widest; a processor that runs one path runs every
 // narrower one.
