@@ -3,6 +3,7 @@
 // compiler and flags as the program.
 //
 //   sieve_bench [--path plain|sse2|avx2] [--rounds N]
+//   sieve_bench [--path plain|sse2|avx2] --alone project|reference PASSES
 //
 // After a check that both give 5133 primes and the same cells, and a
 // warm-up round, it picks the fastest of the reference's four code
@@ -13,6 +14,11 @@
 // marking store, and the median of the per-round ratios project / reference;
 // and, as a check that no pass was left out, how much longer 50,000 passes
 // took than 10,000: about five times.
+//
+// With --alone it runs PASSES passes of one kernel and nothing else (after
+// the same check and 1,000 passes of warm-up), for a counter of the whole
+// process such as `perf stat -e cycles`: the difference between two such
+// runs is the cost of the passes alone.
 //
 // Plain C++ with std::chrono; it builds for Linux and, with MinGW-w64, for
 // Windows.
@@ -183,8 +189,25 @@ bool ParsePath(const char* text, SievePath& path) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: sieve_bench [--path plain|sse2|avx2] [--rounds N]  (N >= 5)\n");
+  std::fprintf(stderr,
+               "usage: sieve_bench [--path plain|sse2|avx2] [--rounds N]  (N >= 5)\n"
+               "       sieve_bench [--path plain|sse2|avx2] --alone project|reference PASSES\n");
   return 2;
+}
+
+// --alone: PASSES passes of one kernel, timed by whoever runs the process.
+int RunAlone(bool project, std::int32_t* cells, std::int32_t passes) {
+  constexpr std::int32_t kWarmUpPasses = 1000;
+  std::int64_t countSum = 0;
+  for (std::int32_t round = 0; round < 2; ++round) {
+    const std::int32_t n = round == 0 ? kWarmUpPasses : passes;
+    if (project) {
+      TimePasses<SievePass>(cells, n, countSum);
+    } else {
+      TimePasses<ReferencePassAt<0>>(cells, n, countSum);
+    }
+  }
+  return countSum == std::int64_t{kPrimeCount} * (kWarmUpPasses + passes) ? 0 : 1;
 }
 
 const char* TargetName() {
@@ -201,6 +224,8 @@ const char* TargetName() {
 
 int main(int argc, char** argv) {
   std::int32_t rounds = kDefaultRounds;
+  const char* alone = nullptr;
+  std::int32_t alonePasses = 0;
   SievePath path = ChosenSievePath();
   for (int arg = 1; arg < argc; ++arg) {
     if (std::strcmp(argv[arg], "--path") == 0 && arg + 1 < argc) {
@@ -208,6 +233,13 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[arg], "--rounds") == 0 && arg + 1 < argc) {
       rounds = std::atoi(argv[++arg]);
       if (rounds < kDefaultRounds) return Usage();
+    } else if (std::strcmp(argv[arg], "--alone") == 0 && arg + 2 < argc) {
+      alone = argv[++arg];
+      alonePasses = std::atoi(argv[++arg]);
+      if (alonePasses < 1 ||
+          (std::strcmp(alone, "project") != 0 && std::strcmp(alone, "reference") != 0)) {
+        return Usage();
+      }
     } else {
       return Usage();
     }
@@ -231,6 +263,9 @@ int main(int argc, char** argv) {
       std::memcmp(projectCells, referenceCells, bytes) != 0) {
     std::fprintf(stderr, "sieve_bench: the project's pass and the reference disagree\n");
     return 1;
+  }
+  if (alone != nullptr) {
+    return RunAlone(std::strcmp(alone, "project") == 0, projectCells, alonePasses);
   }
 
   std::printf("sieve_bench: %d passes per round over cells 0..%d, %d rounds after a warm-up\n",
