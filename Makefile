@@ -1,16 +1,24 @@
-# The front door. `make run` builds the Release program and runs it in this
-# terminal; `make test` installs what the tests need, builds every target and
-# runs every test.
+# The front door. `make run` builds the Release program alone (a C++
+# compiler, CMake and make are all it needs) and runs it in this terminal;
+# `make check` builds natively and runs the unit tests, the inner loop;
+# `make test` installs what the tests need, builds every target and runs
+# every test.
 BUILD := build
+RUN_BUILD := build-run
 JOBS := $(shell nproc)
 # Every build that `make test` makes treats a warning as an error.
 CONFIG := -DSIEVEBENCH_WERROR=ON
 
-.PHONY: run build test deps lint unit e2e bench clean windows wine-test package \
+.PHONY: run build check test deps lint unit e2e bench clean windows wine-test package \
   reliability sanitize fuzz-build fuzz-smoke fuzz
 
-run: build
-	./$(BUILD)/sievebench
+# No tests and no benchmark, so neither GoogleTest nor Google Benchmark is
+# needed, and only the program is compiled.
+run:
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DSIEVEBENCH_TESTS=OFF \
+	  -DSIEVEBENCH_BENCH=OFF >/dev/null
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target sievebench
+	./$(RUN_BUILD)/sievebench
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
@@ -27,6 +35,10 @@ lint: deps
 
 unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE e2e
+
+# The unit tests of the native build, without the terminal, Windows and
+# reliability runs.
+check: unit
 
 e2e: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L e2e
@@ -87,4 +99,4 @@ fuzz:
 	ctest --test-dir build-fuzz --output-on-failure -V -j $(JOBS) -L fuzz
 
 clean:
-	rm -rf $(BUILD) build-win32 build-win64 build-wine build-asan build-fuzz dist
+	rm -rf $(BUILD) $(RUN_BUILD) build-win32 build-win64 build-wine build-asan build-fuzz dist

@@ -25,9 +25,9 @@
 // cursor is as it was (or hidden again) after each call.
 //
 // Line input pauses with Sleep(1) before every look at the input, which
-// would make each record cost a millisecond. The target is linked with
-// --wrap for Sleep, so the key reader's calls come here instead and do not
-// sleep; this is also where the invariants are checked, once per look.
+// would make each record cost a millisecond. The target defines Sleep
+// itself, so the key reader's calls come here instead of the layer's and do
+// not sleep; this is also where the invariants are checked, once per look.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,10 +37,10 @@
 #include "app/console_setup.h"
 #include "console/screen_writer.h"
 #include "keyboard/line_input.h"
-#include "platform/linux/faults.h"
-#include "platform/linux/memory_console.h"
 #include "platform/win32.h"
 #include "support/key_records.h"
+#include "support/memory_console.h"
+#include "support/test_heap.h"
 
 namespace {
 
@@ -167,8 +167,8 @@ void QueueOperations(Reader& in) {
 
 }  // namespace
 
-// Stands in for the layer's Sleep (-Wl,--wrap): no pause, one check per look.
-extern "C" void __wrap__Z5Sleepj(DWORD) {
+// Stands in for the layer's Sleep: no pause, one check per look.
+void WINAPI Sleep(DWORD /*dwMilliseconds*/) {
   if (++run.looks > run.maxLooks) Fail("the wait does not end: more looks than records");
   CheckAtKeyWait();
   const std::size_t consumed = run.recordsQueued - PendingInputRecords(run.console.input);

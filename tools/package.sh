@@ -27,8 +27,8 @@ A console benchmark. It runs 50,000 passes of a Sieve of Eratosthenes over
 the numbers 0 to 50,000 and shows how many primes it found (always 5133)
 and how long the passes took, in whole milliseconds:
 
-     50000 iterations
-     5133 primes in 8421 ms.
+ 50000 iterations
+ 5133 primes in 8421 ms.
 
 Then it waits for a line: type anything and press Enter to end it.
 Ctrl+C does not interrupt the run. The program takes no arguments, reads

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/linux/control_events.h"
+#include "platform/linux/console_ctrl_handler.h"
 #include "platform/linux/handle_table.h"
-#include "platform/linux/memory_console.h"
+#include "support/memory_console.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class ConsoleSetupTest : public ::testing::Test {
     console = CreateMemoryConsole(80, 25);
     AttachMemoryConsole(console);
     fileFd = open("/dev/null", O_RDWR);
-    file = OpenHandle({HandleKind::FileDescriptor, fileFd, false, false, nullptr});
+    file = OpenHandle({HandleKind::FileDescriptor, fileFd, false, false});
     saved[0] = GetStdHandle(STD_INPUT_HANDLE);
     saved[1] = GetStdHandle(STD_OUTPUT_HANDLE);
     saved[2] = GetStdHandle(STD_ERROR_HANDLE);

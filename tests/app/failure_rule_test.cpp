@@ -4,18 +4,52 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "app/failure.h"
 #include "console/text.h"
-#include "platform/linux/faults.h"
 #include "platform/win32.h"
+#include "support/key_records.h"
+#include "support/test_console.h"
+#include "support/test_heap.h"
 
 namespace {
 
+// The codes that let the run go on: no memory, and the bounds of the range.
+constexpr int kGoOnCodes[] = {0, kFailureOutOfMemory, kFailureHeapRelease - 1};
+
 TEST(FailureRuleTest, NoMemoryLetsTheRunGoOn) {
-  RaiseFailure(kFailureOutOfMemory);
-  RaiseFailure(kFailureHeapRelease - 1);
-  SUCCEED();
+  // The call returns: the child reaches its own exit, with a code that
+  // neither a normal exit (0) nor the fatal one (255) gives, and has written
+  // nothing to standard error.
+  constexpr int kWentOn = 42;
+  for (int code : kGoOnCodes) {
+    EXPECT_EXIT(
+        {
+          RaiseFailure(code);
+          std::exit(kWentOn);
+        },
+        ::testing::ExitedWithCode(kWentOn), "^$")
+        << code;
+  }
+
+  // And leaves nothing behind: the screen, the cursor, the typed keys and
+  // the heap are as they were.
+  constexpr SHORT kWidth = 12;
+  TestConsole console(kWidth, 3);
+  FillMemoryConsole(console.screen(), '.', 0x1E);
+  console.StartAt(4, 1);
+  TypeBytes(console.input(), "a\r");
+  const std::size_t pending = PendingInputRecords(console.input());
+  const int blocks = LiveGlobalBlocks();
+  for (int code : kGoOnCodes) RaiseFailure(code);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(console.Row(y), std::string(kWidth, '.')) << "row " << y;
+  EXPECT_EQ(console.Cell(4, 1).Attributes, 0x1E);
+  EXPECT_EQ(console.Cursor(), (COORD{4, 1}));
+  const MemoryConsoleCalls calls = console.Calls();
+  EXPECT_EQ(calls.writes + calls.scrolls + calls.cursorPlacements + calls.cursorInfoSets, 0);
+  EXPECT_EQ(PendingInputRecords(console.input()), pending);
+  EXPECT_EQ(LiveGlobalBlocks(), blocks);
 }
 
 TEST(FailureRuleTest, CodesFrom241EndTheProcessAtOnceWith255) {

@@ -14,9 +14,9 @@
 #include "clock/time_of_day.h"
 #include "console/number_text.h"
 #include "console/screen_writer.h"
-#include "platform/linux/faults.h"
-#include "platform/linux/memory_console.h"
 #include "support/key_records.h"
+#include "support/memory_console.h"
+#include "support/test_heap.h"
 
 namespace {
 

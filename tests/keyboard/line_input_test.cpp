@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/faults.h"
 #include "support/key_records.h"
 #include "support/test_console.h"
+#include "support/test_heap.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/linux/memory_console.h"
 #include "platform/win32.h"
+#include "support/memory_console.h"
 
 // Scan code used for typed characters whose key does not matter: the space
 // bar, outside the letter rows, the symbol table and the lock keys.

@@ -8,8 +8,8 @@
 
 #include "app/console_setup.h"
 #include "console/screen_writer.h"
-#include "platform/linux/memory_console.h"
 #include "platform/win32.h"
+#include "support/memory_console.h"
 
 struct TestConsole {
   MemoryConsoleHandles handles;

@@ -1,129 +1,104 @@
-// The Win32 console calls: each finds its handle's entry and acts on the
-// memory console or the terminal behind it. A handle that is neither, or of
-// the wrong side (a screen call on an input handle), fails as on Windows.
+// The Win32 console calls, and CreateFileA, which opens nothing but the
+// console input ("CONIN$"). A handle's entry is a console when its
+// descriptor is a terminal: the calls act on the terminal behind it. A handle
+// that is no console, or of the wrong side (a screen call on an input
+// handle), fails as on Windows.
+//
+// The test programs link a memory console in place of this file
+// (tests/support/memory_console.cpp), which defines the same calls; the
+// linker then takes nothing from here.
+#include <cstring>
+
 #include "platform/linux/handle_table.h"
-#include "platform/linux/memory_console.h"
 #include "platform/linux/terminal_console.h"
 
 namespace {
 
-HandleEntry* ScreenEntry(HANDLE handle) {
-  HandleEntry* entry = LookUpHandle(handle);
-  if (entry == nullptr) return nullptr;
-  if (entry->kind == HandleKind::MemoryScreen) return entry;
-  if (entry->kind == HandleKind::FileDescriptor && !entry->reads) return entry;
-  return nullptr;
+const HandleEntry* ScreenEntry(HANDLE handle) {
+  const HandleEntry* entry = LookUpHandle(handle);
+  return entry != nullptr && !entry->reads ? entry : nullptr;
 }
 
-HandleEntry* InputEntry(HANDLE handle) {
-  HandleEntry* entry = LookUpHandle(handle);
-  if (entry == nullptr) return nullptr;
-  if (entry->kind == HandleKind::MemoryInput) return entry;
-  if (entry->kind == HandleKind::FileDescriptor && entry->reads) return entry;
-  return nullptr;
+const HandleEntry* InputEntry(HANDLE handle) {
+  const HandleEntry* entry = LookUpHandle(handle);
+  return entry != nullptr && entry->reads ? entry : nullptr;
 }
 
 }  // namespace
 
-BOOL WINAPI GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode) {
-  HandleEntry* entry = LookUpHandle(hConsoleHandle);
-  if (entry == nullptr) return FALSE;
-  switch (entry->kind) {
-    case HandleKind::MemoryScreen:
-    case HandleKind::MemoryInput:
-      return MemoryGetConsoleMode(*entry->console, entry->kind == HandleKind::MemoryInput, lpMode);
-    case HandleKind::FileDescriptor:
-      return TerminalGetConsoleMode(*entry, lpMode);
-    default:
-      return FALSE;
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
+                          LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
+                          DWORD dwCreationDisposition, DWORD /*dwFlagsAndAttributes*/,
+                          HANDLE /*hTemplateFile*/) {
+  if (lpFileName == nullptr || std::strcmp(lpFileName, "CONIN$") != 0 ||
+      dwCreationDisposition != OPEN_EXISTING || (dwDesiredAccess & GENERIC_READ) == 0) {
+    return INVALID_HANDLE_VALUE;
   }
+  const int fd = OpenTerminalInput();
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  const HANDLE handle = OpenHandle({HandleKind::FileDescriptor, fd, true, true});
+  if (handle == INVALID_HANDLE_VALUE) CloseTerminalInput(fd);
+  return handle;
+}
+
+BOOL WINAPI GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode) {
+  const HandleEntry* entry = LookUpHandle(hConsoleHandle);
+  return entry != nullptr ? TerminalGetConsoleMode(*entry, lpMode) : FALSE;
 }
 
 BOOL WINAPI SetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode) {
-  HandleEntry* entry = LookUpHandle(hConsoleHandle);
-  if (entry == nullptr) return FALSE;
-  switch (entry->kind) {
-    case HandleKind::MemoryScreen:
-    case HandleKind::MemoryInput:
-      return MemorySetConsoleMode(*entry->console, entry->kind == HandleKind::MemoryInput, dwMode);
-    case HandleKind::FileDescriptor:
-      return TerminalSetConsoleMode(*entry, dwMode);
-    default:
-      return FALSE;
-  }
+  const HandleEntry* entry = LookUpHandle(hConsoleHandle);
+  return entry != nullptr ? TerminalSetConsoleMode(*entry, dwMode) : FALSE;
 }
 
 BOOL WINAPI GetConsoleCursorInfo(HANDLE hConsoleOutput, CONSOLE_CURSOR_INFO* lpConsoleCursorInfo) {
-  HandleEntry* entry = ScreenEntry(hConsoleOutput);
-  if (entry == nullptr) return FALSE;
-  if (entry->console != nullptr) return MemoryGetCursorInfo(*entry->console, lpConsoleCursorInfo);
-  return TerminalGetCursorInfo(*entry, lpConsoleCursorInfo);
+  const HandleEntry* entry = ScreenEntry(hConsoleOutput);
+  return entry != nullptr ? TerminalGetCursorInfo(*entry, lpConsoleCursorInfo) : FALSE;
 }
 
 BOOL WINAPI SetConsoleCursorInfo(HANDLE hConsoleOutput,
                                  const CONSOLE_CURSOR_INFO* lpConsoleCursorInfo) {
-  HandleEntry* entry = ScreenEntry(hConsoleOutput);
-  if (entry == nullptr) return FALSE;
-  if (entry->console != nullptr) return MemorySetCursorInfo(*entry->console, lpConsoleCursorInfo);
-  return TerminalSetCursorInfo(*entry, lpConsoleCursorInfo);
+  const HandleEntry* entry = ScreenEntry(hConsoleOutput);
+  return entry != nullptr ? TerminalSetCursorInfo(*entry, lpConsoleCursorInfo) : FALSE;
 }
 
 BOOL WINAPI GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
                                        CONSOLE_SCREEN_BUFFER_INFO* lpConsoleScreenBufferInfo) {
-  HandleEntry* entry = ScreenEntry(hConsoleOutput);
-  if (entry == nullptr) return FALSE;
-  if (entry->console != nullptr) {
-    return MemoryGetScreenBufferInfo(*entry->console, lpConsoleScreenBufferInfo);
-  }
-  return TerminalGetScreenBufferInfo(*entry, lpConsoleScreenBufferInfo);
+  const HandleEntry* entry = ScreenEntry(hConsoleOutput);
+  return entry != nullptr ? TerminalGetScreenBufferInfo(*entry, lpConsoleScreenBufferInfo) : FALSE;
 }
 
 BOOL WINAPI WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer,
                                 COORD dwBufferSize, COORD dwBufferCoord,
                                 SMALL_RECT* lpWriteRegion) {
-  HandleEntry* entry = ScreenEntry(hConsoleOutput);
+  const HandleEntry* entry = ScreenEntry(hConsoleOutput);
   if (entry == nullptr) return FALSE;
-  if (entry->console != nullptr) {
-    return MemoryWriteOutput(*entry->console, lpBuffer, dwBufferSize, dwBufferCoord, lpWriteRegion);
-  }
   return TerminalWriteOutput(*entry, lpBuffer, dwBufferSize, dwBufferCoord, lpWriteRegion);
 }
 
 BOOL WINAPI ScrollConsoleScreenBufferA(HANDLE hConsoleOutput, const SMALL_RECT* lpScrollRectangle,
                                        const SMALL_RECT* lpClipRectangle, COORD dwDestinationOrigin,
                                        const CHAR_INFO* lpFill) {
-  HandleEntry* entry = ScreenEntry(hConsoleOutput);
+  const HandleEntry* entry = ScreenEntry(hConsoleOutput);
   if (entry == nullptr) return FALSE;
-  if (entry->console != nullptr) {
-    return MemoryScroll(*entry->console, lpScrollRectangle, lpClipRectangle, dwDestinationOrigin,
-                        lpFill);
-  }
   return TerminalScroll(*entry, lpScrollRectangle, lpClipRectangle, dwDestinationOrigin, lpFill);
 }
 
 BOOL WINAPI SetConsoleCursorPosition(HANDLE hConsoleOutput, COORD dwCursorPosition) {
-  HandleEntry* entry = ScreenEntry(hConsoleOutput);
-  if (entry == nullptr) return FALSE;
-  if (entry->console != nullptr) return MemorySetCursorPosition(*entry->console, dwCursorPosition);
-  return TerminalSetCursorPosition(*entry, dwCursorPosition);
+  const HandleEntry* entry = ScreenEntry(hConsoleOutput);
+  return entry != nullptr ? TerminalSetCursorPosition(*entry, dwCursorPosition) : FALSE;
 }
 
 BOOL WINAPI PeekConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,
                               DWORD* lpNumberOfEventsRead) {
-  HandleEntry* entry = InputEntry(hConsoleInput);
+  const HandleEntry* entry = InputEntry(hConsoleInput);
   if (entry == nullptr) return FALSE;
-  if (entry->console != nullptr) {
-    return MemoryReadInput(*entry->console, lpBuffer, nLength, lpNumberOfEventsRead, false);
-  }
   return TerminalReadInput(*entry, lpBuffer, nLength, lpNumberOfEventsRead, false);
 }
 
 BOOL WINAPI ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,
                               DWORD* lpNumberOfEventsRead) {
-  HandleEntry* entry = InputEntry(hConsoleInput);
+  const HandleEntry* entry = InputEntry(hConsoleInput);
   if (entry == nullptr) return FALSE;
-  if (entry->console != nullptr) {
-    return MemoryReadInput(*entry->console, lpBuffer, nLength, lpNumberOfEventsRead, true);
-  }
   return TerminalReadInput(*entry, lpBuffer, nLength, lpNumberOfEventsRead, true);
 }

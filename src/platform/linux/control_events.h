@@ -1,5 +1,5 @@
-// Console control events on Linux: the registered handlers, called newest
-// first until one answers TRUE, as the system does on Windows.
+// Console control events on Linux, from the terminal's signals. The
+// handlers they go to are in console_ctrl_handler.h.
 //
 // A thread of the layer's own waits for the terminal's signals and turns them
 // into events, so that handlers run on a thread of their own as on Windows:
@@ -13,9 +13,6 @@
 #pragma once
 
 #include "platform/win32.h"
-
-// Calls the handlers for the event; true when one of them handled it.
-bool DispatchConsoleControlEvent(DWORD ctrlType);
 
 // The terminal hung up under a reader: raises the close event, once.
 void RaiseCloseEvent();

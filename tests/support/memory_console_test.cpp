@@ -1,7 +1,7 @@
 // The memory console answers the Win32 console calls as a console would:
 // clipped writes, scrolls with fill, cursor bounds, and screen calls refused
 // on input handles and the other way round.
-#include "platform/linux/memory_console.h"
+#include "support/memory_console.h"
 
 #include <gtest/gtest.h>
 

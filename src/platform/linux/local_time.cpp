@@ -1,0 +1,21 @@
+// GetLocalTime: the wall clock in the local time zone.
+#include <time.h>
+
+#include "platform/win32.h"
+
+void WINAPI GetLocalTime(SYSTEMTIME* lpSystemTime) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  lpSystemTime->wYear = static_cast<WORD>(local.tm_year + 1900);
+  lpSystemTime->wMonth = static_cast<WORD>(local.tm_mon + 1);
+  lpSystemTime->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+  lpSystemTime->wDay = static_cast<WORD>(local.tm_mday);
+  lpSystemTime->wHour = static_cast<WORD>(local.tm_hour);
+  lpSystemTime->wMinute = static_cast<WORD>(local.tm_min);
+  // A leap second (tm_sec 60) is held at 59.999 rather than leaving the day.
+  const bool leap = local.tm_sec > 59;
+  lpSystemTime->wSecond = static_cast<WORD>(leap ? 59 : local.tm_sec);
+  lpSystemTime->wMilliseconds = static_cast<WORD>(leap ? 999 : now.tv_nsec / 1000000);
+}
