@@ -47,7 +47,7 @@ bench: build
 	./$(BUILD)/bench/sieve_bench
 
 # Windows: MinGW-w64 cross builds in build-win32 and build-win64, tested
-# under Wine (unit tests, import table, x87 readings, the console in tmux)
+# under Wine (unit tests, golden digests, import table, the console in tmux)
 # in a Wine prefix of their own (build-wine/).
 windows:
 	cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \

@@ -6,25 +6,30 @@
 //
 // Every text must: have 3 to P + 9 characters (24 for P = 15); use only
 // space, "-", "0"-"9", ".", "E", "+"; begin with the sign position and end in
-// the one blank; stay inside the 32-byte buffer and write nothing behind its
-// length. Zeros, denormals and NaNs read " 0 "; infinities read P nines at
+// the one blank; stay inside a buffer of P + 9 bytes and write nothing behind
+// its length. Zeros, denormals and NaNs read " 0 "; infinities read P nines at
 // E = 999. For a finite normal value, the text read back by strtold (an
-// independent, correctly rounding parser) lies within one unit of the
-// value's P-th significant digit.
+// independent, correctly rounding parser, into the x87's long double of this
+// x86 build) lies within one unit of the value's P-th significant digit.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "clock/fpu.h"
 #include "console/number_text.h"
+#include "numeric/extended.h"
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the read-back check needs the x87 80-bit format");
 
 namespace {
 
-constexpr std::size_t kTextBuffer = 32;  // what FormatNumber's callers provide
 constexpr unsigned char kUntouched = 0xA5;
 
 [[noreturn]] void Fail(const char* what, const unsigned char* bits, int digits, const char* text,
@@ -33,7 +38,7 @@ constexpr unsigned char kUntouched = 0xA5;
                bits[8]);
   for (int i = 7; i >= 0; --i) std::fprintf(stderr, "%02x", bits[i]);
   std::fprintf(stderr, "\n  digits %d, length %zu, text \"%.*s\"\n", digits, length,
-               static_cast<int>(length < kTextBuffer ? length : kTextBuffer), text);
+               static_cast<int>(std::min(length, NumberTextMax(digits))), text);
   std::abort();
 }
 
@@ -61,27 +66,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(bits, data, size < sizeof bits ? size : sizeof bits);
   const int digits = 1 + bits[10] % 17;
 
+  const std::uint16_t signExponent = static_cast<std::uint16_t>(bits[9] << 8 | bits[8]);
+  const std::uint16_t exponentField = signExponent & 0x7FFF;
+  const bool negative = (bits[9] & 0x80) != 0;
+  std::uint64_t significand = 0;
+  for (int i = 7; i >= 0; --i) significand = significand << 8 | bits[i];
+  const bool explicitBit = (significand >> 63) != 0;
+  // The same 80 bits as the processor's value, for the read-back check.
   long double value;
   static_assert(sizeof value >= 10);
   std::memset(&value, 0, sizeof value);
   std::memcpy(&value, bits, 10);
 
-  const std::uint16_t exponentField = static_cast<std::uint16_t>((bits[9] & 0x7F) << 8 | bits[8]);
-  const bool negative = (bits[9] & 0x80) != 0;
-  std::uint64_t significand;
-  std::memcpy(&significand, bits, 8);
-  const bool explicitBit = (significand >> 63) != 0;
-
-  // Exactly 32 bytes on the heap, so that a write past them is caught.
-  auto* text = static_cast<char*>(std::malloc(kTextBuffer));
-  std::memset(text, kUntouched, kTextBuffer);
+  // Exactly the bytes that the longest text of this digit count needs, on
+  // the heap, so that a write past them is caught.
+  const std::size_t capacity = NumberTextMax(digits);
+  auto* text = static_cast<char*>(std::malloc(capacity));
+  std::memset(text, kUntouched, capacity);
   LoadControlWord(kStandardControlWord);
-  const std::size_t length = FormatNumber(value, digits, text);
+  const std::size_t length = FormatNumber(ValueOf({significand, signExponent}), digits, text);
 
-  if (length < 3 || length > static_cast<std::size_t>(digits) + 9) {
+  if (length < 3 || length > capacity) {
     Fail("length outside 3 to P + 9", bits, digits, text, length);
   }
-  for (std::size_t i = length; i < kTextBuffer; ++i) {
+  for (std::size_t i = length; i < capacity; ++i) {
     if (static_cast<unsigned char>(text[i]) != kUntouched) {
       Fail("wrote behind the text", bits, digits, text, length);
     }

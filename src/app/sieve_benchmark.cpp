@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr long double kMillisecondsPerSecond = 1000.0L;
-constexpr long double kSecondsPerDay = 86400.0L;
+constexpr Extended kMillisecondsPerSecond = ValueOf({0xFA00000000000000, 0x4008});  // 1000
+constexpr Extended kSecondsPerDay = ValueOf({0xA8C0000000000000, 0x400F});          // 86400
 
 // The fixed texts; PrintText takes a mutable pointer but never writes.
 char kIterationsText[] = "iterations";
@@ -20,18 +20,14 @@ char kMillisecondsText[] = "ms.";
 
 constexpr Text FixedText(char* bytes, std::int32_t length) { return Text{bytes, length}; }
 
-// A clock reading stored as a 64-bit double. The volatile store makes the
-// rounding real where the compiler would keep the value in an 80-bit
-// register (x87 on 32-bit x86).
-double StoreReading(long double reading) {
-  volatile double stored = static_cast<double>(reading);
-  return stored;
-}
+// A clock reading stored as a 64-bit double: rounded to nearest, as a store
+// of the x87's register to memory would round it.
+double StoreReading(Extended reading) { return ToDouble(reading); }
 
 }  // namespace
 
-long double ElapsedMilliseconds(double t1, double t2) {
-  long double seconds = static_cast<long double>(t2) - static_cast<long double>(t1);
+Extended ElapsedMilliseconds(double t1, double t2) {
+  Extended seconds = FromDouble(t2) - FromDouble(t1);
   // The clock starts again from 0 at midnight; a benchmark time is never negative.
   if (t2 < t1) seconds += kSecondsPerDay;
   return RoundDown(seconds * kMillisecondsPerSecond);
@@ -45,7 +41,7 @@ std::int32_t RunSieveBenchmark() {
     ExitProcess(kFatalExitCode);
   }
 
-  PrintNumber(kPassCount);
+  PrintNumber(FromInt32(kPassCount));
   PrintText(FixedText(kIterationsText, 10));
   EndLine();
 
@@ -57,7 +53,7 @@ std::int32_t RunSieveBenchmark() {
   for (std::int32_t pass = 0; pass < kPassCount; ++pass) primeCount = SievePass(cells);
   const double t2 = StoreReading(TimeOfDay());
 
-  PrintNumber(primeCount);
+  PrintNumber(FromInt32(primeCount));
   PrintText(FixedText(kPrimesInText, 9));
   PrintNumber(ElapsedMilliseconds(t1, t2));
   PrintText(FixedText(kMillisecondsText, 3));

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "numeric/extended.h"
+
 constexpr std::int32_t kPassCount = 50000;
 constexpr std::int32_t kHighestIndex = 50000;
 constexpr std::int32_t kCellCount = kHighestIndex + 1;
@@ -12,6 +14,8 @@ constexpr std::int32_t kCellCount = kHighestIndex + 1;
 std::int32_t RunSieveBenchmark();
 
 // 1000 x (t2 - t1) in extended precision, rounded down. The readings are
-// seconds since midnight; a second reading below the first means the run
-// crossed midnight, and a day (86,400 s) is added to the difference.
-long double ElapsedMilliseconds(double t1, double t2);
+// seconds since midnight as the routine keeps them, stored as 64-bit doubles
+// (so the bits of an 80-bit reading that a double lacks never count); a
+// second reading below the first means the run crossed midnight, and a day
+// (86,400 s) is added to the difference.
+Extended ElapsedMilliseconds(double t1, double t2);

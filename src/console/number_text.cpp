@@ -4,95 +4,50 @@
 // The conversion is in two halves: the value becomes a decimal record (sign,
 // P + 1 digits, position of the decimal point), then the record becomes text.
 // The digits come from one scaling of |x| by a power of ten into
-// [10^17, 10^18), held as a 64-bit integer. Every step relies on the standard
-// control word: each multiplication and division rounds to the nearest 80-bit
-// value, and each rounding to a whole number goes to the nearest (ties to even).
+// [10^17, 10^18), held as a 64-bit integer. Every step is one operation of
+// numeric/extended.h, so it rounds as the x87 does under the standard control
+// word: each multiplication and division to the nearest 80-bit value, each
+// rounding to a whole number to the nearest, ties to even in both.
 #include "console/number_text.h"
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
 
 #include "console/screen_writer.h"
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the x87 80-bit extended format");
-
 // ---- Powers of ten -------------------------------------------------------
 
-// Written as 64-bit significand x 2^k so that each entry's bits are exactly
-// the ones intended; the inexact entries are the nearest 80-bit values.
+// Given by their fields so that each entry's bits are exactly the ones
+// intended; the inexact entries are the nearest 80-bit values.
 const std::int32_t kSmallPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-const long double kLargePowersOfTen[10] = {
-    0xBEBC200000000000p-37L,     // 10^8, exact
-    0x8E1BC9BF04000000p-10L,     // 10^16, exact
-    0x9DC5ADA82B70B59Ep+43L,     // 10^32
-    0xC2781F49FFCFA6D5p+149L,    // 10^64
-    0x93BA47C980E98CE0p+362L,    // 10^128
-    0xAA7EEBFB9DF9DE8Ep+787L,    // 10^256
-    0xE319A0AEA60E91C7p+1637L,   // 10^512
-    0xC976758681750C17p+3338L,   // 10^1024
-    0x9E8B3B5DC53D5DE5p+6740L,   // 10^2048
-    0xC46052028A20979Bp+13543L,  // 10^4096
+const Extended kLargePowersOfTen[10] = {
+    ValueOf({0xBEBC200000000000, 0x4019}),  // 10^8, exact
+    ValueOf({0x8E1BC9BF04000000, 0x4034}),  // 10^16, exact
+    ValueOf({0x9DC5ADA82B70B59E, 0x4069}),  // 10^32
+    ValueOf({0xC2781F49FFCFA6D5, 0x40D3}),  // 10^64
+    ValueOf({0x93BA47C980E98CE0, 0x41A8}),  // 10^128
+    ValueOf({0xAA7EEBFB9DF9DE8E, 0x4351}),  // 10^256
+    ValueOf({0xE319A0AEA60E91C7, 0x46A3}),  // 10^512
+    ValueOf({0xC976758681750C17, 0x4D48}),  // 10^1024
+    ValueOf({0x9E8B3B5DC53D5DE5, 0x5A92}),  // 10^2048
+    ValueOf({0xC46052028A20979B, 0x7525}),  // 10^4096
 };
-const long double kTenTo18 = 0xDE0B6B3A76400000p-4L;  // exact
+const Extended kTenTo18 = ValueOf({0xDE0B6B3A76400000, 0x403A});  // exact
 
 namespace {
 
-constexpr long double kTenTo17 = 0xB1A2BC2EC5000000p-7L;  // exact
-constexpr int kLargestStep = 4096;                        // the exponent of the last large power
-constexpr int kScaledDigits = 18;                         // digits of the scaled integer N
+constexpr Extended kTenTo17 = ValueOf({0xB1A2BC2EC5000000, 0x4037});  // exact
+constexpr Extended kTen = ValueOf({0xA000000000000000, 0x4002});
+constexpr int kLargestStep = 4096;  // the exponent of the last large power
+constexpr int kScaledDigits = 18;   // digits of the scaled integer N
 
 constexpr int kExponentBias = 16383;
-constexpr std::uint16_t kExponentMask = 0x7FFF;
-constexpr std::uint16_t kSignBit = 0x8000;
-
-// ---- x87 steps -----------------------------------------------------------
-
-// The value's fields in the x87 layout: bytes 0-7 the significand with its
-// explicit leading bit, bytes 8-9 sign and exponent (little-endian).
-struct ExtendedBits {
-  std::uint64_t significand;
-  std::uint16_t signExponent;
-};
-
-ExtendedBits BitsOf(long double value) {
-  ExtendedBits bits;
-  unsigned char bytes[sizeof(long double)];
-  std::memcpy(bytes, &value, sizeof value);
-  std::memcpy(&bits.significand, bytes, 8);
-  std::memcpy(&bits.signExponent, bytes + 8, 2);
-  return bits;
-}
-
-long double ValueOf(ExtendedBits bits) {
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &bits.significand, 8);
-  std::memcpy(bytes + 8, &bits.signExponent, 2);
-  long double value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-
-// Rounding control of the control word in force: nearest under the standard word.
-long double RoundToWhole(long double value) {
-  asm("frndint" : "+t"(value));
-  return value;
-}
-
-// Also by the control word in force. Unlike a C++ cast this neither truncates
-// nor is undefined out of range (that gives the integer indefinite, -2^63).
-std::int64_t ToInteger64(long double value) {
-  std::int64_t result;
-  asm("fistpll %0" : "=m"(result) : "t"(value) : "st");
-  return result;
-}
+constexpr std::uint16_t kTopExponent = 0x7FFF;  // infinities and NaNs
 
 // |x| x 10^n, the power built from the table: first one step of 10^4096 when
 // |n| exceeds it, then 10^(|n| mod 8) times 10^(8 x 2^i) for each set bit i of
 // |n| / 8, lowest bit first. |n| <= 4949 for any normal value, so after the
 // step |n| / 8 < 2^10 and the table suffices.
-long double ScaleByPowerOfTen(long double magnitude, int n) {
+Extended ScaleByPowerOfTen(Extended magnitude, int n) {
   if (n > kLargestStep) {
     magnitude *= kLargePowersOfTen[9];
     n -= kLargestStep;
@@ -102,7 +57,7 @@ long double ScaleByPowerOfTen(long double magnitude, int n) {
   }
   if (n == 0) return magnitude;
   const int count = n < 0 ? -n : n;
-  long double power = kSmallPowersOfTen[count % 8];
+  Extended power = FromInt32(kSmallPowersOfTen[count % 8]);
   int bits = count / 8;
   for (int i = 0; bits != 0; ++i, bits >>= 1) {
     if (bits & 1) power *= kLargePowersOfTen[i];
@@ -126,7 +81,7 @@ void FillDigits(DecimalRecord& record, int count, char digit) {
 }
 
 // Steps of a normal number's digits; |x| has binary exponent e2.
-void DigitsOfNormal(long double magnitude, int e2, int count, DecimalRecord& record) {
+void DigitsOfNormal(Extended magnitude, int e2, int count, DecimalRecord& record) {
   // Estimate of floor(log10 |x|): the high 16 bits of e2 x 19728, where
   // 19728 / 65536 is log10 2 rounded down. It is off by at most one either
   // way (too small for large e2, too large for some negative e2); the
@@ -134,18 +89,19 @@ void DigitsOfNormal(long double magnitude, int e2, int count, DecimalRecord& rec
   const std::int32_t product = static_cast<std::int32_t>(e2) * 19728;
   int dexp = product >> 16;  // arithmetic shift: floor
 
-  long double scaled = RoundToWhole(ScaleByPowerOfTen(magnitude, (kScaledDigits - 1) - dexp));
+  Extended scaled = RoundToWhole(ScaleByPowerOfTen(magnitude, (kScaledDigits - 1) - dexp));
   if (scaled >= kTenTo18) {
-    scaled /= 10;
+    scaled /= kTen;
     ++dexp;
   }
   if (scaled < kTenTo17) {
-    scaled *= 10;
+    scaled *= kTen;
     --dexp;
   }
   // 10^17 <= scaled < 10^18 now, so N has 18 digits and dexp is the decimal
-  // exponent of the first.
-  std::uint64_t n = static_cast<std::uint64_t>(ToInteger64(scaled));
+  // exponent of the first. Rounded to nearest, as fistp; a value out of
+  // range (only an unsupported encoding gets here) gives -2^63.
+  auto n = static_cast<std::uint64_t>(ToInt64(scaled));
 
   // Digits count + 2 to 18 are never looked at.
   for (int i = count + 1; i < kScaledDigits; ++i) n /= 10;
@@ -170,18 +126,14 @@ void DigitsOfNormal(long double magnitude, int e2, int count, DecimalRecord& rec
   record.pointPosition = dexp + 1;
 }
 
-DecimalRecord DecimalOf(long double value, int count) {
+DecimalRecord DecimalOf(Extended value, int count) {
   DecimalRecord record;
-  const ExtendedBits bits = BitsOf(value);
-  const std::uint16_t exponentField = bits.signExponent & kExponentMask;
-  const bool signBit = (bits.signExponent & kSignBit) != 0;
-
   // Zeros of either sign, denormals and NaNs: all digits zero, no sign.
-  bool zero = exponentField == 0;
-  if (exponentField == kExponentMask) {
-    if ((bits.significand >> 48) == 0x8000) {
+  bool zero = value.exponent == 0;
+  if (value.exponent == kTopExponent) {
+    if ((value.significand >> 48) == 0x8000) {
       // An infinity: all nines at E = 999, which prints as 9.99...E+998.
-      record.negative = signBit;
+      record.negative = value.negative;
       FillDigits(record, count, '9');
       record.pointPosition = 999;
       record.digits[0] = record.negative ? '-' : ' ';
@@ -194,10 +146,10 @@ DecimalRecord DecimalOf(long double value, int count) {
     FillDigits(record, count, '0');
     record.pointPosition = 1;
   } else {
-    record.negative = signBit;
-    const long double magnitude =
-        ValueOf({bits.significand, static_cast<std::uint16_t>(bits.signExponent & kExponentMask)});
-    DigitsOfNormal(magnitude, exponentField - kExponentBias, count, record);
+    // Unnormals come here too: the arithmetic treats them as the x87 does.
+    record.negative = value.negative;
+    const Extended magnitude{value.significand, value.exponent, false};
+    DigitsOfNormal(magnitude, value.exponent - kExponentBias, count, record);
   }
   record.digits[0] = record.negative ? '-' : ' ';
   return record;
@@ -273,12 +225,12 @@ std::size_t LayOut(const DecimalRecord& record, int count, char* text) {
 
 // ---- Entry points --------------------------------------------------------
 
-std::size_t FormatNumber(long double value, int significantDigits, char* text) {
+std::size_t FormatNumber(Extended value, int significantDigits, char* text) {
   return LayOut(DecimalOf(value, significantDigits), significantDigits, text);
 }
 
-void PrintNumber(long double value) {
-  char text[32];
+void PrintNumber(Extended value) {
+  char text[kNumberTextMax];
   const std::size_t length = FormatNumber(value, 15, text);
   WriteText(text, static_cast<std::int32_t>(length));
 }

@@ -21,13 +21,15 @@ constexpr int kGoOnCodes[] = {0, kFailureOutOfMemory, kFailureHeapRelease - 1};
 TEST(FailureRuleTest, NoMemoryLetsTheRunGoOn) {
   // The call returns: the child reaches its own exit, with a code that
   // neither a normal exit (0) nor the fatal one (255) gives, and has written
-  // nothing to standard error.
+  // nothing to standard error. _Exit, so that no exit handler writes either:
+  // a sanitizer build's leak check would report the signal thread, which a
+  // forked child lists but does not have.
   constexpr int kWentOn = 42;
   for (int code : kGoOnCodes) {
     EXPECT_EXIT(
         {
           RaiseFailure(code);
-          std::exit(kWentOn);
+          std::_Exit(kWentOn);
         },
         ::testing::ExitedWithCode(kWentOn), "^$")
         << code;

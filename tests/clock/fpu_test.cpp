@@ -1,5 +1,5 @@
-// The control word: what is loaded is what is in force, and it decides how
-// the arithmetic rounds.
+// The control word: what is loaded is what is in force, and on x86 it decides
+// how the processor's own arithmetic rounds.
 #include "clock/fpu.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,10 @@ TEST_F(ControlWord, StoredWordIsTheLoadedOne) {
   EXPECT_EQ(StoredControlWord(), 0x033F);
 }
 
-// 1 + 3 x 2^-65 lies between 1 and the next value 1 + 2^-63, nearer the
-// upper one: nearest rounds up, rounding down does not.
+#if SIEVEBENCH_HAS_X87
+// The word reaches the processor: the x87's own addition (long double here)
+// rounds by it. 1 + 3 x 2^-65 lies between 1 and the next value 1 + 2^-63,
+// nearer the upper one: nearest rounds up, rounding down does not.
 long double OnePlusThreeQuarterUlp(volatile long double* tiny) { return 1.0L + *tiny; }
 
 TEST_F(ControlWord, WordDecidesRounding) {
@@ -37,5 +39,6 @@ TEST_F(ControlWord, WordDecidesRounding) {
   LoadControlWord(kStandardControlWord);
   EXPECT_EQ(down, 1.0L);
 }
+#endif
 
 }  // namespace

@@ -40,13 +40,13 @@ TEST_F(Clock, SecondsOfDayIsNearestValueOfMilliseconds) {
     Fields seconds;
   };
   const Case cases[] = {
-      {Reading(0, 0, 0, 0), FieldsOf(0.0L)},
+      {Reading(0, 0, 0, 0), FieldsOf(FromInt64(0))},
       {Reading(23, 59, 59, 999), {0xA8BFFFDF3B645A1D, 0x400F}},  // 86399.999
-      {Reading(23, 59, 59, 500), FieldsOf(86399.5L)},
-      {Reading(0, 0, 8, 0), FieldsOf(8.0L)},
+      {Reading(23, 59, 59, 500), FieldsOf(FromDouble(86399.5))},
+      {Reading(0, 0, 8, 0), FieldsOf(FromInt64(8))},
       {Reading(0, 0, 0, 1), {0x83126E978D4FDF3B, 0x3FF5}},      // 0.001
       {Reading(2, 20, 21, 421), {0x8395AF1A9FBE76C9, 0x400C}},  // 8421.421
-      {Reading(12, 0, 0, 500), FieldsOf(43200.5L)},
+      {Reading(12, 0, 0, 500), FieldsOf(FromDouble(43200.5))},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FieldsOf(SecondsOfDay(c.time)), c.seconds)
@@ -57,10 +57,10 @@ TEST_F(Clock, SecondsOfDayIsNearestValueOfMilliseconds) {
 
 // A reading is the nearest value to a whole number of milliseconds of the day.
 TEST_F(Clock, TimeOfDayIsMillisecondsOfTheDay) {
-  const long double seconds = TimeOfDay();
-  ASSERT_GE(seconds, 0.0L);
-  ASSERT_LT(seconds, 86400.0L);
-  const auto milliseconds = static_cast<std::int32_t>(seconds * 1000.0L + 0.5L);
+  const Extended seconds = TimeOfDay();
+  ASSERT_GE(seconds, FromInt32(0));
+  ASSERT_LT(seconds, FromInt32(86400));
+  const auto milliseconds = static_cast<std::int32_t>(ToInt64(seconds * FromInt32(1000)));
   const SYSTEMTIME same = Reading(
       static_cast<WORD>(milliseconds / 3600000), static_cast<WORD>(milliseconds / 60000 % 60),
       static_cast<WORD>(milliseconds / 1000 % 60), static_cast<WORD>(milliseconds % 1000));
@@ -70,28 +70,28 @@ TEST_F(Clock, TimeOfDayIsMillisecondsOfTheDay) {
 TEST_F(Clock, RoundDownGivesLargestWholeNotAbove) {
   struct Case {
     const char* name;
-    long double value;
+    Extended value;
     Fields result;
   };
   const Case cases[] = {
-      {"8421", 8421.0L, FieldsOf(8421.0L)},
-      {"8420.9999999999993", Extended(0x8393FFFFFFFFFCEC, 0x400C), FieldsOf(8420.0L)},
-      {"0.999", 0.999L, FieldsOf(0.0L)},
-      {"-0.5", -0.5L, FieldsOf(-1.0L)},
-      {"-86391500", -86391500.0L, FieldsOf(-86391500.0L)},
-      {"-86391499.999", -86391499.999L, FieldsOf(-86391500.0L)},
-      {"+0", 0.0L, FieldsOf(0.0L)},
-      {"-0 keeps its sign", -0.0L, {0, 0x8000}},
-      {"positive denormal", Extended(1, 0x0000), FieldsOf(0.0L)},
-      {"negative denormal", Extended(1, 0x8000), FieldsOf(-1.0L)},
-      {"2^63 - 0.5", Extended(0xFFFFFFFFFFFFFFFF, 0x403D), {0xFFFFFFFFFFFFFFFE, 0x403D}},
-      {"2^63", Extended(0x8000000000000000, 0x403E), {0x8000000000000000, 0x403E}},
-      {"2^64 - 1", Extended(0xFFFFFFFFFFFFFFFF, 0x403E), {0xFFFFFFFFFFFFFFFF, 0x403E}},
-      {"-(2^64 - 1)", Extended(0xFFFFFFFFFFFFFFFF, 0xC03E), {0xFFFFFFFFFFFFFFFF, 0xC03E}},
-      {"largest finite", Extended(0xFFFFFFFFFFFFFFFF, 0x7FFE), {0xFFFFFFFFFFFFFFFF, 0x7FFE}},
-      {"+infinity", Extended(0x8000000000000000, 0x7FFF), {0x8000000000000000, 0x7FFF}},
-      {"-infinity", Extended(0x8000000000000000, 0xFFFF), {0x8000000000000000, 0xFFFF}},
-      {"quiet NaN", Extended(0xC000000000000123, 0x7FFF), {0xC000000000000123, 0x7FFF}},
+      {"8421", FromInt64(8421), FieldsOf(FromInt64(8421))},
+      {"8420.9999999999993", ExtendedOf(0x8393FFFFFFFFFCEC, 0x400C), FieldsOf(FromInt64(8420))},
+      {"0.999", ExtendedOf(0xFFBE76C8B4395810, 0x3FFE), FieldsOf(FromInt64(0))},
+      {"-0.5", FromDouble(-0.5), FieldsOf(FromInt64(-1))},
+      {"-86391500", FromInt64(-86391500), FieldsOf(FromInt64(-86391500))},
+      {"-86391499.999", ExtendedOf(0xA4C7597FF7CED917, 0xC019), FieldsOf(FromInt64(-86391500))},
+      {"+0", FromInt64(0), FieldsOf(FromInt64(0))},
+      {"-0 keeps its sign", FromDouble(-0.0), {0, 0x8000}},
+      {"positive denormal", ExtendedOf(1, 0x0000), FieldsOf(FromInt64(0))},
+      {"negative denormal", ExtendedOf(1, 0x8000), FieldsOf(FromInt64(-1))},
+      {"2^63 - 0.5", ExtendedOf(0xFFFFFFFFFFFFFFFF, 0x403D), {0xFFFFFFFFFFFFFFFE, 0x403D}},
+      {"2^63", ExtendedOf(0x8000000000000000, 0x403E), {0x8000000000000000, 0x403E}},
+      {"2^64 - 1", ExtendedOf(0xFFFFFFFFFFFFFFFF, 0x403E), {0xFFFFFFFFFFFFFFFF, 0x403E}},
+      {"-(2^64 - 1)", ExtendedOf(0xFFFFFFFFFFFFFFFF, 0xC03E), {0xFFFFFFFFFFFFFFFF, 0xC03E}},
+      {"largest finite", ExtendedOf(0xFFFFFFFFFFFFFFFF, 0x7FFE), {0xFFFFFFFFFFFFFFFF, 0x7FFE}},
+      {"+infinity", ExtendedOf(0x8000000000000000, 0x7FFF), {0x8000000000000000, 0x7FFF}},
+      {"-infinity", ExtendedOf(0x8000000000000000, 0xFFFF), {0x8000000000000000, 0xFFFF}},
+      {"quiet NaN", ExtendedOf(0xC000000000000123, 0x7FFF), {0xC000000000000123, 0x7FFF}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FieldsOf(RoundDown(c.value)), c.result) << c.name;
@@ -112,18 +112,20 @@ TEST_F(Clock, RoundDownLeavesStandardWordInForce) {
   for (const std::uint16_t word : before) {
     LoadControlWord(word);
     ASSERT_EQ(StoredControlWord(), word);
-    EXPECT_EQ(FieldsOf(RoundDown(-0.5L)), FieldsOf(-1.0L)) << std::hex << word;
+    EXPECT_EQ(FieldsOf(RoundDown(FromDouble(-0.5))), FieldsOf(FromInt64(-1))) << std::hex << word;
     EXPECT_EQ(StoredControlWord(), kStandardControlWord) << std::hex << word;
   }
 }
 
-// The midnight wrap: first reading 23:59:59.500, second 00:00:08.000.
-TEST_F(Clock, ElapsedAcrossMidnightIsNegative) {
-  const long double first = SecondsOfDay(Reading(23, 59, 59, 500));
-  const long double second = SecondsOfDay(Reading(0, 0, 8, 0));
-  const long double elapsed = RoundDown(1000.0L * (second - first));
-  EXPECT_EQ(FieldsOf(elapsed), FieldsOf(-86391500.0L));
-  char text[32];
+// The midnight wrap: first reading 23:59:59.500, second 00:00:08.000. The
+// raw difference of the readings is negative; the benchmark's elapsed time
+// adds the day back (elapsed_milliseconds_test.cpp).
+TEST_F(Clock, RawDifferenceAcrossMidnightIsNegative) {
+  const Extended first = SecondsOfDay(Reading(23, 59, 59, 500));
+  const Extended second = SecondsOfDay(Reading(0, 0, 8, 0));
+  const Extended elapsed = RoundDown(FromInt32(1000) * (second - first));
+  EXPECT_EQ(FieldsOf(elapsed), FieldsOf(FromInt32(-86391500)));
+  char text[kNumberTextMax];
   EXPECT_EQ(std::string(text, FormatNumber(elapsed, 15, text)), "-86391500 ");
 }
 

@@ -16,9 +16,9 @@ TEST(NumberTextPrint, WritesFifteenDigitTextAtCursor) {
   LoadControlWord(kStandardControlWord);
   TestConsole console(40, 3);
   console.StartAt(3, 1);
-  PrintNumber(5133.0L);
-  PrintNumber(-86391500.0L);
-  PrintNumber(1.0L / 3.0L);
+  PrintNumber(FromInt64(5133));
+  PrintNumber(FromInt64(-86391500));
+  PrintNumber(FromInt64(1) / FromInt64(3));
   EXPECT_EQ(console.Row(1), RowWith(40, 3, " 5133 -86391500  .333333333333333 "));
   EXPECT_EQ(console.Cursor(), (COORD{37, 1}));
   EXPECT_EQ(console.Row(0), std::string(40, ' '));

@@ -7,9 +7,9 @@ namespace {
 constexpr int kHandleCount = 64;
 
 HandleEntry handleTable[kHandleCount] = {
-    {HandleKind::FileDescriptor, 0, true, false},
-    {HandleKind::FileDescriptor, 1, false, false},
-    {HandleKind::FileDescriptor, 2, false, false},
+    {0, HandleKind::FileDescriptor, true, false},
+    {1, HandleKind::FileDescriptor, false, false},
+    {2, HandleKind::FileDescriptor, false, false},
 };
 
 HANDLE HandleOfIndex(int index) {
@@ -39,5 +39,5 @@ HANDLE StandardEntryHandle(int index) { return HandleOfIndex(index); }
 
 void FreeHandleEntry(HandleEntry& entry) {
   if (&entry >= handleTable && &entry < handleTable + kStandardEntries) return;
-  entry = HandleEntry{HandleKind::Free, -1, false, false};
+  entry = HandleEntry{-1, HandleKind::Free, false, false};
 }

@@ -12,8 +12,8 @@ enum class HandleKind : unsigned char {
 };
 
 struct HandleEntry {
+  int fd;  // the descriptor
   HandleKind kind;
-  int fd;       // the descriptor
   bool reads;   // an input handle (stdin, "CONIN$"), not a screen
   bool ownsFd;  // closed with the handle ("CONIN$"); the standard ones are not
 };
