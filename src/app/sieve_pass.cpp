@@ -341,26 +341,32 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) void ScanSegmentSse2(std::i
                                                                           SieveList& list) {
   const __m128i zero = _mm_setzero_si128();
   const std::int32_t firstListed = list.listed;
-  std::int32_t listed = list.listed;  // in a register, not next to the stores
-  std::int32_t i = lo;
+  // The list's end in a register, not in `list` next to the stores; and one
+  // register for both the place and the end of the windows, `n` counting up
+  // to 0 (on 32-bit x86, with 7 registers, one of them the base of the
+  // constants in a position-independent program, every one counts).
+  std::uint16_t* out = list.primes + list.listed;
+  const std::int32_t end = ListingEnd(lo, hi, 2 * kSse2Lanes);
+  const std::int32_t* const stop = cells + end;
   // Two windows at a time, as one of 8 lanes: one table entry and one store
   // of the list for both. `base` holds their first index in each 16-bit lane.
-  __m128i base = _mm_set1_epi16(static_cast<std::int16_t>(i));
+  __m128i base = _mm_set1_epi16(static_cast<std::int16_t>(lo));
   const __m128i step = _mm_set1_epi16(2 * kSse2Lanes);
-  for (const std::int32_t end = ListingEnd(lo, hi, 2 * kSse2Lanes); i < end; i += 2 * kSse2Lanes) {
-    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(cells + i));
-    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(cells + i + kSse2Lanes));
-    TALLY(tests, i, 2 * kSse2Lanes);
+  for (std::int32_t n = lo - end; n < 0; n += 2 * kSse2Lanes) {
+    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(stop + n));
+    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(stop + n + kSse2Lanes));
+    TALLY(tests, end + n, 2 * kSse2Lanes);
     const auto unmarked = static_cast<std::uint32_t>(
         _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, zero))) |
         _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, zero))) << kSse2Lanes);
     const __m128i lanes =
         _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneTable.lanes[unmarked]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&list.primes[listed]), _mm_add_epi16(base, lanes));
-    listed += kLaneTable.counts[unmarked];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(base, lanes));
+    out += kLaneTable.counts[unmarked];
     base = _mm_add_epi16(base, step);
   }
-  list.listed = listed;
+  std::int32_t i = end;
+  list.listed = static_cast<std::int32_t>(out - list.primes);
   StartStrides(list, firstListed);
   EndList(list);
   // A lane of `unmarkedLanes` counts the unmarked cells that passed through
@@ -388,22 +394,24 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("avx2"))) void ScanSegmentAvx2(std::i
                                                                           SieveList& list) {
   const __m256i zero = _mm256_setzero_si256();
   const std::int32_t firstListed = list.listed;
-  std::int32_t listed = list.listed;
-  std::int32_t i = lo;
-  __m128i base = _mm_set1_epi16(static_cast<std::int16_t>(i));
+  std::uint16_t* out = list.primes + list.listed;  // see ScanSegmentSse2
+  const std::int32_t end = ListingEnd(lo, hi, kAvx2Lanes);
+  const std::int32_t* const stop = cells + end;
+  __m128i base = _mm_set1_epi16(static_cast<std::int16_t>(lo));
   const __m128i step = _mm_set1_epi16(kAvx2Lanes);
-  for (const std::int32_t end = ListingEnd(lo, hi, kAvx2Lanes); i < end; i += kAvx2Lanes) {
-    const __m256i window = _mm256_load_si256(reinterpret_cast<const __m256i*>(cells + i));
-    TALLY(tests, i, kAvx2Lanes);
+  for (std::int32_t n = lo - end; n < 0; n += kAvx2Lanes) {
+    const __m256i window = _mm256_load_si256(reinterpret_cast<const __m256i*>(stop + n));
+    TALLY(tests, end + n, kAvx2Lanes);
     const auto unmarked = static_cast<std::uint32_t>(
         _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(window, zero))));
     const __m128i lanes =
         _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneTable.lanes[unmarked]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&list.primes[listed]), _mm_add_epi16(base, lanes));
-    listed += __builtin_popcount(unmarked);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(base, lanes));
+    out += __builtin_popcount(unmarked);
     base = _mm_add_epi16(base, step);
   }
-  list.listed = listed;
+  std::int32_t i = end;
+  list.listed = static_cast<std::int32_t>(out - list.primes);
   StartStrides(list, firstListed);
   EndList(list);
   __m256i unmarkedLanes = _mm256_setzero_si256();
