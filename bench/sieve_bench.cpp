@@ -2,17 +2,25 @@
 // reference pass, side by side, in the same binary and with the same
 // compiler and flags as the program.
 //
-//   sieve_bench [--path plain|sse2|avx2] [--rounds N]
+//   sieve_bench [--path plain|sse2|avx2|neon] [--rounds N]
+//   sieve_bench [--path plain|sse2|avx2|neon] --alone project|reference PASSES
 //
-// After a check that both give 5133 primes and the same cells, and a
-// warm-up round, it picks the fastest of the reference's four code
-// placements (reference_pass.h). Each round then times 50,000 passes of the
-// project's pass and then 50,000 of the reference (A B A B ..., N rounds, 5
-// unless told), each just after 10,000 passes of the same kernel. It prints
-// per kernel the median time of 50,000 passes, the time per pass and per
-// marking store, and the median of the per-round ratios project / reference;
-// and, as a check that no pass was left out, how much longer 50,000 passes
-// took than 10,000: about five times.
+// After a check that every path and the reference give 5133 primes and the
+// same cells, and a warm-up round, it picks the fastest of the reference's
+// four code placements (reference_pass.h). Each round then times 50,000
+// passes on each path this machine runs (or on the one given), and then
+// 50,000 of the reference (A B .. R, A B .. R, ..., N rounds, 5 unless told),
+// each just after 10,000 passes of the same kernel. It prints per kernel the
+// median time of 50,000 passes, the time per pass and per marking store, and
+// per path the median of the per-round ratios path / reference; and, as a
+// check that no pass was left out, how much longer 50,000 passes took than
+// 10,000: about five times.
+//
+// With --alone it runs PASSES passes of one kernel (the widest path, or the
+// one given) and nothing else (after the same check and 1,000 passes of
+// warm-up), for a counter of the whole process such as `perf stat -e
+// cycles`: the difference between two such runs is the cost of the passes
+// alone.
 //
 // Plain C++ with std::chrono; it builds for Linux and, with MinGW-w64, for
 // Windows.
@@ -131,49 +139,73 @@ int FastestReferenceOffset(std::int32_t* cells) {
   return fastest;
 }
 
-// Per round, for the project and then the reference: 10,000 passes, then
+// Per round, for each path and then the reference: 10,000 passes, then
 // 50,000. A disturbance from other load on the machine lasts seconds, so the
 // figures of one round are compared with each other.
-struct Rounds {
-  std::vector<double> project;         // ms for 50,000 passes, per round
-  std::vector<double> reference;       // ms for 50,000 passes, per round
-  std::vector<double> ratio;           // project / reference, per round
-  std::vector<double> projectScale;    // 50,000-pass / 10,000-pass time, per round
-  std::vector<double> referenceScale;  // the same for the reference
+struct Kernel {
+  SievePath path;             // for a path of the project
+  std::vector<double> long_;  // ms for 50,000 passes, per round
+  std::vector<double> ratio;  // this kernel / reference, per round
+  std::vector<double> scale;  // 50,000-pass / 10,000-pass time, per round
 };
 
-Rounds RunRounds(std::int32_t* projectCells, std::int32_t* referenceCells, int referenceOffset,
-                 std::int32_t rounds, bool show) {
-  Rounds result;
+double TimeKernel(const Kernel* path, int referenceOffset, std::int32_t* cells,
+                  std::int32_t passes) {
+  if (path == nullptr) return TimeReference(referenceOffset, cells, passes);
+  ChooseSievePath(path->path);
+  return TimeCheckedPasses<SievePass>(cells, passes);
+}
+
+void RunRounds(std::vector<Kernel>& paths, Kernel& reference, std::int32_t* projectCells,
+               std::int32_t* referenceCells, int referenceOffset, std::int32_t rounds, bool show) {
   for (std::int32_t round = 0; round < rounds; ++round) {
-    const double projectShort = TimeCheckedPasses<SievePass>(projectCells, kShortRound);
-    const double project = TimeCheckedPasses<SievePass>(projectCells, kLongRound);
-    const double referenceShort = TimeReference(referenceOffset, referenceCells, kShortRound);
-    const double reference = TimeReference(referenceOffset, referenceCells, kLongRound);
-    result.project.push_back(project);
-    result.reference.push_back(reference);
-    result.ratio.push_back(project / reference);
-    result.projectScale.push_back(project / projectShort);
-    result.referenceScale.push_back(reference / referenceShort);
+    std::vector<double> times;
+    for (Kernel& path : paths) {
+      const double shortTime = TimeKernel(&path, referenceOffset, projectCells, kShortRound);
+      const double longTime = TimeKernel(&path, referenceOffset, projectCells, kLongRound);
+      path.long_.push_back(longTime);
+      path.scale.push_back(longTime / shortTime);
+      times.push_back(longTime);
+    }
+    const double shortTime = TimeKernel(nullptr, referenceOffset, referenceCells, kShortRound);
+    const double longTime = TimeKernel(nullptr, referenceOffset, referenceCells, kLongRound);
+    reference.long_.push_back(longTime);
+    reference.scale.push_back(longTime / shortTime);
+    if (show) std::printf("  round %d:", static_cast<int>(round + 1));
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+      paths[k].ratio.push_back(times[k] / longTime);
+      if (show) {
+        std::printf(" %s %.1f ms (%.3f),", SievePathName(paths[k].path), times[k],
+                    times[k] / longTime);
+      }
+    }
     if (show) {
-      std::printf("  round %d: project %8.1f ms, reference %8.1f ms, ratio %.3f\n",
-                  static_cast<int>(round + 1), project, reference, project / reference);
+      std::printf(" reference %.1f ms\n", longTime);
       std::fflush(stdout);
     }
   }
-  return result;
+  if (!show) {
+    for (Kernel& path : paths) {
+      path.long_.clear();
+      path.ratio.clear();
+      path.scale.clear();
+    }
+    reference.long_.clear();
+    reference.scale.clear();
+  }
 }
 
+// The kernel's row, without the end of the line.
 void PrintKernel(const char* name, const std::vector<double>& milliseconds) {
   const double median = Median(milliseconds);
   const double microsecondsPerPass = median * 1000.0 / kLongRound;
-  std::printf("%-10s %10.1f %9.1f .. %-9.1f %9.2f %10.3f\n", name, median, Smallest(milliseconds),
+  std::printf("%-10s %10.1f %9.1f .. %-9.1f %9.2f %10.3f", name, median, Smallest(milliseconds),
               Largest(milliseconds), microsecondsPerPass,
               microsecondsPerPass * 1000.0 / kMarkingStores);
 }
 
 bool ParsePath(const char* text, SievePath& path) {
-  for (SievePath candidate : {kSievePathPlain, kSievePathSse2, kSievePathAvx2}) {
+  for (SievePath candidate : {kSievePathPlain, kSievePathSse2, kSievePathAvx2, kSievePathNeon}) {
     if (std::strcmp(text, SievePathName(candidate)) == 0) {
       path = candidate;
       return true;
@@ -183,8 +215,26 @@ bool ParsePath(const char* text, SievePath& path) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: sieve_bench [--path plain|sse2|avx2] [--rounds N]  (N >= 5)\n");
+  std::fprintf(
+      stderr,
+      "usage: sieve_bench [--path plain|sse2|avx2|neon] [--rounds N]  (N >= 5)\n"
+      "       sieve_bench [--path plain|sse2|avx2|neon] --alone project|reference PASSES\n");
   return 2;
+}
+
+// --alone: PASSES passes of one kernel, timed by whoever runs the process.
+int RunAlone(bool project, std::int32_t* cells, std::int32_t passes) {
+  constexpr std::int32_t kWarmUpPasses = 1000;
+  std::int64_t countSum = 0;
+  for (std::int32_t round = 0; round < 2; ++round) {
+    const std::int32_t n = round == 0 ? kWarmUpPasses : passes;
+    if (project) {
+      TimePasses<SievePass>(cells, n, countSum);
+    } else {
+      TimePasses<ReferencePassAt<0>>(cells, n, countSum);
+    }
+  }
+  return countSum == std::int64_t{kPrimeCount} * (kWarmUpPasses + passes) ? 0 : 1;
 }
 
 const char* TargetName() {
@@ -201,23 +251,40 @@ const char* TargetName() {
 
 int main(int argc, char** argv) {
   std::int32_t rounds = kDefaultRounds;
+  const char* alone = nullptr;
+  std::int32_t alonePasses = 0;
+  bool pathGiven = false;
   SievePath path = ChosenSievePath();
   for (int arg = 1; arg < argc; ++arg) {
     if (std::strcmp(argv[arg], "--path") == 0 && arg + 1 < argc) {
       if (!ParsePath(argv[++arg], path)) return Usage();
+      pathGiven = true;
     } else if (std::strcmp(argv[arg], "--rounds") == 0 && arg + 1 < argc) {
       rounds = std::atoi(argv[++arg]);
       if (rounds < kDefaultRounds) return Usage();
+    } else if (std::strcmp(argv[arg], "--alone") == 0 && arg + 2 < argc) {
+      alone = argv[++arg];
+      alonePasses = std::atoi(argv[++arg]);
+      if (alonePasses < 1 ||
+          (std::strcmp(alone, "project") != 0 && std::strcmp(alone, "reference") != 0)) {
+        return Usage();
+      }
     } else {
       return Usage();
     }
   }
-  if (path > SupportedSievePath()) {
+  if (!SievePathRuns(path)) {
     std::fprintf(stderr, "sieve_bench: this processor and system do not run the %s path\n",
                  SievePathName(path));
     return 2;
   }
-  ChooseSievePath(path);
+  // The paths of the rows: the one given, or every one this machine runs.
+  std::vector<Kernel> paths;
+  for (SievePath candidate : {kSievePathPlain, kSievePathSse2, kSievePathAvx2, kSievePathNeon}) {
+    if (pathGiven ? candidate == path : SievePathRuns(candidate))
+      paths.push_back({candidate, {}, {}, {}});
+  }
+  Kernel reference{kSievePathPlain, {}, {}, {}};
 
   // The work arrays come from the same heap as the program's.
   const SIZE_T bytes = static_cast<SIZE_T>(kCellCount) * sizeof(std::int32_t);
@@ -227,10 +294,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sieve_bench: no memory for the work arrays\n");
     return 1;
   }
-  if (SievePass(projectCells) != kPrimeCount || ReferencePassAt<0>(referenceCells) != kPrimeCount ||
-      std::memcmp(projectCells, referenceCells, bytes) != 0) {
-    std::fprintf(stderr, "sieve_bench: the project's pass and the reference disagree\n");
+  if (ReferencePassAt<0>(referenceCells) != kPrimeCount) {
+    std::fprintf(stderr, "sieve_bench: the reference counted other than %d primes\n",
+                 static_cast<int>(kPrimeCount));
     return 1;
+  }
+  for (const Kernel& row : paths) {
+    ChooseSievePath(row.path);
+    if (SievePass(projectCells) != kPrimeCount ||
+        std::memcmp(projectCells, referenceCells, bytes) != 0) {
+      std::fprintf(stderr, "sieve_bench: the %s path and the reference disagree\n",
+                   SievePathName(row.path));
+      return 1;
+    }
+  }
+  if (alone != nullptr) {
+    ChooseSievePath(path);
+    return RunAlone(std::strcmp(alone, "project") == 0, projectCells, alonePasses);
   }
 
   std::printf("sieve_bench: %d passes per round over cells 0..%d, %d rounds after a warm-up\n",
@@ -239,31 +319,37 @@ int main(int argc, char** argv) {
   std::printf("compiler:    %s (%s)\n", SIEVE_BENCH_COMPILER, __VERSION__);
   std::printf("flags:       %s\n", SIEVE_BENCH_FLAGS);
   std::printf("target:      %s\n", TargetName());
-  std::printf("path:        %s (widest this machine runs: %s)\n", SievePathName(ChosenSievePath()),
-              SievePathName(SupportedSievePath()));
+  std::printf("paths:      ");
+  for (const Kernel& row : paths) std::printf(" %s", SievePathName(row.path));
+  std::printf(" (widest this machine runs: %s)\n", SievePathName(SupportedSievePath()));
   std::fflush(stdout);
 
-  RunRounds(projectCells, referenceCells, 0, 1, false);  // warm-up
+  RunRounds(paths, reference, projectCells, referenceCells, 0, 1, false);  // warm-up
   const int referenceOffset = FastestReferenceOffset(referenceCells);
-  const Rounds timings = RunRounds(projectCells, referenceCells, referenceOffset, rounds, true);
+  RunRounds(paths, reference, projectCells, referenceCells, referenceOffset, rounds, true);
 
-  std::printf("\n%-10s %10s %22s %9s %10s\n", "kernel", "median ms", "spread ms (min .. max)",
-              "us/pass", "ns/mark");
-  PrintKernel("project", timings.project);
-  PrintKernel("reference", timings.reference);
-  std::printf("ratio project/reference: median %.3f (min %.3f, max %.3f) over %d rounds\n",
-              Median(timings.ratio), Smallest(timings.ratio), Largest(timings.ratio),
+  std::printf("\n%-10s %10s %22s %9s %10s %12s\n", "kernel", "median ms", "spread ms (min .. max)",
+              "us/pass", "ns/mark", "ratio");
+  bool scaled = true;
+  for (const Kernel& row : paths) {
+    PrintKernel(SievePathName(row.path), row.long_);
+    std::printf(" %5.3f (%.3f .. %.3f)\n", Median(row.ratio), Smallest(row.ratio),
+                Largest(row.ratio));
+    scaled = scaled && std::fabs(Median(row.scale) - 5.0) < kScaleTolerance;
+  }
+  PrintKernel("reference", reference.long_);
+  std::printf("\n");
+  scaled = scaled && std::fabs(Median(reference.scale) - 5.0) < kScaleTolerance;
+  std::printf("ratio: median over %d rounds of the path's time / the reference's in the round\n",
               static_cast<int>(rounds));
-  std::fflush(stdout);
 
   // 50,000 passes must take about five times as long as 10,000.
-  const double projectScale = Median(timings.projectScale);
-  const double referenceScale = Median(timings.referenceScale);
-  const bool scaled = std::fabs(projectScale - 5.0) < kScaleTolerance &&
-                      std::fabs(referenceScale - 5.0) < kScaleTolerance;
-  std::printf("time of %d / %d passes, median: project %.2f, reference %.2f (%s)\n",
-              static_cast<int>(kLongRound), static_cast<int>(kShortRound), projectScale,
-              referenceScale, scaled ? "about 5: ok" : "NOT about 5: work was left out?");
+  std::printf("time of %d / %d passes, median:", static_cast<int>(kLongRound),
+              static_cast<int>(kShortRound));
+  for (const Kernel& row : paths)
+    std::printf(" %s %.2f,", SievePathName(row.path), Median(row.scale));
+  std::printf(" reference %.2f (%s)\n", Median(reference.scale),
+              scaled ? "about 5: ok" : "NOT about 5: work was left out?");
 
   GlobalFree(projectCells);
   GlobalFree(referenceCells);

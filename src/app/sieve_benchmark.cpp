@@ -1,6 +1,7 @@
 #include "app/sieve_benchmark.h"
 
 #include "app/failure.h"
+#include "app/sieve_pass.h"
 #include "clock/time_of_day.h"
 #include "console/number_text.h"
 #include "console/screen_writer.h"
@@ -44,6 +45,9 @@ std::int32_t RunSieveBenchmark() {
   PrintText(FixedText(kIterationsText, 10));
   EndLine();
 
+  // The path is chosen here, so that the clock readings enclose the passes
+  // alone and not the processor's feature queries of the first pass.
+  ChosenSievePath();
   const double t1 = StoreReading(TimeOfDay());
   std::int32_t primeCount = 0;
   for (std::int32_t pass = 0; pass < kPassCount; ++pass) primeCount = SievePass(cells);

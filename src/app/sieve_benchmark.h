@@ -13,11 +13,6 @@ constexpr std::int32_t kCellCount = kHighestIndex + 1;
 // Runs the whole benchmark once; returns the exit code, 0.
 std::int32_t RunSieveBenchmark();
 
-// One pass over the 50,001 cells: clears them all, then marks the multiples
-// of every unmarked candidate from 2; returns the number of primes counted.
-// Works from any array contents.
-std::int32_t SievePass(std::int32_t* cells);
-
 // 1000 x (t2 - t1) in extended precision, rounded down. The readings are
 // seconds since midnight as the routine keeps them, stored as 64-bit doubles
 // (so the bits of an 80-bit reading that a double lacks never count); a

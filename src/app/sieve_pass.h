@@ -1,31 +1,41 @@
-// The instruction-set paths of the sieve pass (SievePass, declared with the
-// benchmark routine) and the choice between them.
+// The timed sieve pass, its instruction-set paths and the choice between
+// them.
 #pragma once
 
 #include <cstdint>
 
 #include "app/sieve_benchmark.h"
 
-// Ordered from narrowest to widest; a processor that runs one path runs every
-// narrower one.
+// One pass over the 50,001 cells: clears them all, then marks the multiples
+// of every unmarked candidate from 2; returns the number of primes counted.
+// Works from any array contents. The first call chooses the widest path if
+// none is chosen yet (ChooseSievePath), which reads the processor's features.
+std::int32_t SievePass(std::int32_t* cells);
+
+// The x86 paths are ordered from narrowest to widest; an x86 processor that
+// runs one of them runs every narrower one. NEON is the 64-bit Arm path.
 enum SievePath : std::int32_t {
-  kSievePathPlain,  // one cell at a time, any x86 (and any other) processor
+  kSievePathPlain,  // one cell at a time, any processor
   kSievePathSse2,   // 4 cells at a time (128-bit SSE2), every x86-64 processor
   kSievePathAvx2,   // 8 cells at a time (256-bit AVX2)
+  kSievePathNeon,   // 4 cells at a time (128-bit Advanced SIMD), every AArch64 processor
 };
 
 // The widest path that this processor runs and this operating system allows
 // (AVX2 also needs the system to save the 256-bit registers).
 SievePath SupportedSievePath();
 
-// The path the passes use from now on; it must not be wider than
-// SupportedSievePath(). Without a choice the first pass takes the widest.
+// Whether this build, processor and system run the path.
+bool SievePathRuns(SievePath path);
+
+// The path the passes use from now on; SievePathRuns(path) must hold.
+// Without a choice the first pass takes the widest.
 void ChooseSievePath(SievePath path);
 
 // The path the passes use, choosing the widest if none is chosen yet.
 SievePath ChosenSievePath();
 
-// "plain", "sse2" or "avx2".
+// "plain", "sse2", "avx2" or "neon".
 const char* SievePathName(SievePath path);
 
 // Only in the counting build of the pass (SIEVEBENCH_COUNT_WORK defined, a

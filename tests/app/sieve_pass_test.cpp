@@ -48,7 +48,7 @@ std::int32_t FirstDifference(const std::int32_t* cells, const std::vector<std::i
 class SievePassTest : public ::testing::TestWithParam<SievePath> {
  protected:
   void SetUp() override {
-    if (GetParam() > SupportedSievePath()) GTEST_SKIP() << "this machine does not run the path";
+    if (!SievePathRuns(GetParam())) GTEST_SKIP() << "this machine does not run the path";
     ChooseSievePath(GetParam());
   }
   void TearDown() override { ChooseSievePath(SupportedSievePath()); }
@@ -106,7 +106,8 @@ TEST_P(SievePassTest, AnyAlignmentAndNoStoreOutsideTheCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SievePassTest,
-                         ::testing::Values(kSievePathPlain, kSievePathSse2, kSievePathAvx2),
+                         ::testing::Values(kSievePathPlain, kSievePathSse2, kSievePathAvx2,
+                                           kSievePathNeon),
                          [](const ::testing::TestParamInfo<SievePath>& info) {
                            return std::string(SievePathName(info.param));
                          });

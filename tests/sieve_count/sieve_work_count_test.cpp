@@ -38,7 +38,7 @@ std::int64_t Sum(const std::int32_t* tally) {
 class SieveWorkCountTest : public ::testing::TestWithParam<SievePath> {
  protected:
   void SetUp() override {
-    if (GetParam() > SupportedSievePath()) GTEST_SKIP() << "this machine does not run the path";
+    if (!SievePathRuns(GetParam())) GTEST_SKIP() << "this machine does not run the path";
     ChooseSievePath(GetParam());
     std::memset(&sieveWorkCount, 0, sizeof sieveWorkCount);
   }
@@ -60,7 +60,8 @@ TEST_P(SieveWorkCountTest, EveryPassMakesEveryStoreAndTestOfThePlainLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SieveWorkCountTest,
-                         ::testing::Values(kSievePathPlain, kSievePathSse2, kSievePathAvx2),
+                         ::testing::Values(kSievePathPlain, kSievePathSse2, kSievePathAvx2,
+                                           kSievePathNeon),
                          [](const ::testing::TestParamInfo<SievePath>& info) {
                            return std::string(SievePathName(info.param));
                          });

@@ -1,0 +1,65 @@
+// The built sieve pass, run under valgrind's lackey tool (--trace-mem=yes)
+// so that check_store_trace.py sees every load and store it makes. For every
+// path this machine runs and several starting alignments of the work array,
+// it writes one line into valgrind's log just before the pass,
+//
+//   pass <path> <first guard byte> <cell 0> <byte after the last guard> <stack>
+//
+// (addresses in hex; <stack> is an address in the caller's frame, above
+// every stack byte the pass may use) and "end" just after it. The pass is the
+// program's own object code, from the same library as the program.
+#include <valgrind/valgrind.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "app/sieve_benchmark.h"
+#include "app/sieve_pass.h"
+
+namespace {
+
+constexpr std::int32_t kGuardCells = 1024;  // on each side of the cells
+constexpr std::int32_t kPrimeCount = 5133;
+// Starting alignments of cell 0, in cells past a 64-byte boundary: every
+// vector path's head and tail loops run from zero to their widest.
+constexpr std::int32_t kShifts[] = {0, 1, 3, 4, 7, 13};
+
+}  // namespace
+
+int main() {
+  constexpr std::int32_t kBlockCells = kCellCount + 2 * kGuardCells + 64;
+  static std::int32_t block[kBlockCells] __attribute__((aligned(64)));
+  volatile std::int32_t stackMark = 0;
+  for (SievePath path : {kSievePathPlain, kSievePathSse2, kSievePathAvx2, kSievePathNeon}) {
+    if (!SievePathRuns(path)) continue;
+    ChooseSievePath(path);
+    for (std::int32_t shift : kShifts) {
+      for (std::int32_t& cell : block) cell = -1;  // any starting contents will do
+      std::int32_t* cells = block + kGuardCells + shift;
+      VALGRIND_PRINTF("pass %s %p %p %p %p\n", SievePathName(path), static_cast<void*>(block),
+                      static_cast<void*>(cells), static_cast<void*>(block + kBlockCells),
+                      const_cast<std::int32_t*>(&stackMark));
+      const std::int32_t count = SievePass(cells);
+      VALGRIND_PRINTF("end\n");
+      if (count != kPrimeCount) {
+        std::fprintf(stderr, "%s path, shift %d: %d primes\n", SievePathName(path),
+                     static_cast<int>(shift), static_cast<int>(count));
+        return EXIT_FAILURE;
+      }
+      // The cells as the plain loop leaves them (1 for a composite), which a
+      // mark made before its cell's clearing store would spoil.
+      for (std::int32_t k = 0; k < kCellCount; ++k) {
+        std::int32_t composite = 0;
+        for (std::int32_t d = 2; d * d <= k && composite == 0; ++d) composite = k % d == 0 ? 1 : 0;
+        if (cells[k] != composite) {
+          std::fprintf(stderr, "%s path, shift %d: cell %d holds %d\n", SievePathName(path),
+                       static_cast<int>(shift), static_cast<int>(k), static_cast<int>(cells[k]));
+          return EXIT_FAILURE;
+        }
+      }
+    }
+  }
+  return EXIT_SUCCESS;
+}
