@@ -87,7 +87,7 @@ sanitize: deps
 
 fuzz-build: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DSIEVEBENCH_FUZZ=ON -DSIEVEBENCH_TESTS=OFF -DSIEVEBENCH_BENCH=OFF \
+	  -DSIEVEBENCH_FUZZ=ON -DSIEVEBENCH_TESTS=OFF -DSIEVEBENCH_BENCH=OFF $(CONFIG) \
 	  -DSIEVEBENCH_FUZZ_SECONDS=$(FUZZ_RUN_SECONDS) >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
@@ -115,22 +115,15 @@ clang-test: clang
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -LE e2e
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -R '^e2e_'
 
-i686: deps
-	cmake -S . -B build-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux-gnu.cmake \
+# The Linux cross builds: build-<target> with cmake/<target>-linux-gnu.cmake.
+i686 aarch64: deps
+	cmake -S . -B build-$@ -DCMAKE_TOOLCHAIN_FILE=cmake/$@-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
-	cmake --build build-i686 -j $(JOBS)
+	cmake --build build-$@ -j $(JOBS)
 
-i686-test: i686
-	ctest --test-dir build-i686 --output-on-failure -j $(JOBS)
-
-aarch64: deps
-	cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
-	cmake --build build-aarch64 -j $(JOBS)
-
-aarch64-test: aarch64
-	ctest --test-dir build-aarch64 --output-on-failure -j $(JOBS)
+i686-test aarch64-test: %-test: %
+	ctest --test-dir build-$* --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(RUN_BUILD) build-win32 build-win64 build-wine build-asan build-fuzz \
-	  build-clang build-i686 build-aarch64 dist
+	  build-clang build-i686 build-aarch64 build-lint dist

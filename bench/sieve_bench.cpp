@@ -205,7 +205,7 @@ void PrintKernel(const char* name, const std::vector<double>& milliseconds) {
 }
 
 bool ParsePath(const char* text, SievePath& path) {
-  for (SievePath candidate : {kSievePathPlain, kSievePathSse2, kSievePathAvx2, kSievePathNeon}) {
+  for (SievePath candidate : kSievePaths) {
     if (std::strcmp(text, SievePathName(candidate)) == 0) {
       path = candidate;
       return true;
@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
   }
   // The paths of the rows: the one given, or every one this machine runs.
   std::vector<Kernel> paths;
-  for (SievePath candidate : {kSievePathPlain, kSievePathSse2, kSievePathAvx2, kSievePathNeon}) {
+  for (SievePath candidate : kSievePaths) {
     if (pathGiven ? candidate == path : SievePathRuns(candidate))
       paths.push_back({candidate, {}, {}, {}});
   }

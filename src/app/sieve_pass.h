@@ -21,6 +21,10 @@ enum SievePath : std::int32_t {
   kSievePathNeon,   // 4 cells at a time (128-bit Advanced SIMD), every AArch64 processor
 };
 
+// Every path, for the tests and the benchmark that go through them all.
+constexpr SievePath kSievePaths[] = {kSievePathPlain, kSievePathSse2, kSievePathAvx2,
+                                     kSievePathNeon};
+
 // The widest path that this processor runs and this operating system allows
 // (AVX2 also needs the system to save the 256-bit registers).
 SievePath SupportedSievePath();

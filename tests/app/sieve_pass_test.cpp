@@ -105,9 +105,7 @@ TEST_P(SievePassTest, AnyAlignmentAndNoStoreOutsideTheCells) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SievePassTest,
-                         ::testing::Values(kSievePathPlain, kSievePathSse2, kSievePathAvx2,
-                                           kSievePathNeon),
+INSTANTIATE_TEST_SUITE_P(Paths, SievePassTest, ::testing::ValuesIn(kSievePaths),
                          [](const ::testing::TestParamInfo<SievePath>& info) {
                            return std::string(SievePathName(info.param));
                          });

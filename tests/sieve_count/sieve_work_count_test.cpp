@@ -59,9 +59,7 @@ TEST_P(SieveWorkCountTest, EveryPassMakesEveryStoreAndTestOfThePlainLoop) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SieveWorkCountTest,
-                         ::testing::Values(kSievePathPlain, kSievePathSse2, kSievePathAvx2,
-                                           kSievePathNeon),
+INSTANTIATE_TEST_SUITE_P(Paths, SieveWorkCountTest, ::testing::ValuesIn(kSievePaths),
                          [](const ::testing::TestParamInfo<SievePath>& info) {
                            return std::string(SievePathName(info.param));
                          });

@@ -32,7 +32,7 @@ int main() {
   constexpr std::int32_t kBlockCells = kCellCount + 2 * kGuardCells + 64;
   static std::int32_t block[kBlockCells] __attribute__((aligned(64)));
   volatile std::int32_t stackMark = 0;
-  for (SievePath path : {kSievePathPlain, kSievePathSse2, kSievePathAvx2, kSievePathNeon}) {
+  for (SievePath path : kSievePaths) {
     if (!SievePathRuns(path)) continue;
     ChooseSievePath(path);
     for (std::int32_t shift : kShifts) {
