@@ -5,7 +5,7 @@
 // stored table (edge_table_test.cpp).
 #include "numeric/x87_oracle.h"
 
-#if SIEVEBENCH_HAVE_X87
+#if SIEVEBENCH_HAS_X87
 
 #include <gtest/gtest.h>
 
@@ -140,11 +140,11 @@ TEST(Compare, MatchesTheX87) {
 TEST(RoundToWhole, MatchesFrndintToNearestAndDown) {
   OverPairs(0x5EED0401, false, [](Extended a, Extended) -> std::string {
     std::string problem;
-    const Extended nearest = x87::RoundToWhole(a, x87::kStandardWord);
+    const Extended nearest = x87::RoundToWhole(a, kStandardControlWord);
     if (!SameBits(nearest, RoundToWhole(a))) {
       problem += "nearest: x87 " + Hex(nearest) + ", software " + Hex(RoundToWhole(a)) + " ";
     }
-    const Extended down = x87::RoundToWhole(a, x87::kRoundDownWord);
+    const Extended down = x87::RoundToWhole(a, kRoundDownControlWord);
     if (!SameBits(down, RoundToWholeDown(a))) {
       problem += "down: x87 " + Hex(down) + ", software " + Hex(RoundToWholeDown(a));
     }
@@ -167,8 +167,8 @@ TEST(RoundToWhole, MatchesFrndintOnModerateValues) {
   int failures = 0;
   for (int i = 0; i < kPairs && failures < 8; ++i) {
     const Extended a = Moderate(random);
-    const Extended nearest = x87::RoundToWhole(a, x87::kStandardWord);
-    const Extended down = x87::RoundToWhole(a, x87::kRoundDownWord);
+    const Extended nearest = x87::RoundToWhole(a, kStandardControlWord);
+    const Extended down = x87::RoundToWhole(a, kRoundDownControlWord);
     if (!SameBits(nearest, RoundToWhole(a)) || !SameBits(down, RoundToWholeDown(a))) {
       ADD_FAILURE() << Hex(a) << ": x87 " << Hex(nearest) << " / " << Hex(down) << ", software "
                     << Hex(RoundToWhole(a)) << " / " << Hex(RoundToWholeDown(a));

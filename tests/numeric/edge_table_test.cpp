@@ -43,7 +43,7 @@ TEST(EdgeTable, CoversEveryOperation) {
   }
 }
 
-#if SIEVEBENCH_HAVE_X87
+#if SIEVEBENCH_HAS_X87
 TEST(EdgeTable, StoredResultsAreTheX87s) {
   for (const EdgeRow& row : kEdges) {
     const operations::Result x87 = x87::Hardware(row.op, OperandA(row), OperandB(row));

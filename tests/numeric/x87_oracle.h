@@ -1,11 +1,12 @@
 // The x87 itself as the reference for the software arithmetic: each function
-// loads its operands as 80-bit values, runs one instruction under the
-// standard control word 0x133F (0x173F for the round-down) and stores the
-// result. The caller's control word is put back afterwards. x86 only.
+// loads its operands as 80-bit values, runs one instruction under
+// kStandardControlWord (kRoundDownControlWord for the round-down) and stores
+// the result. The caller's control word is put back afterwards. x86 only.
 #pragma once
 
-#if defined(__i386__) || defined(__x86_64__)
-#define SIEVEBENCH_HAVE_X87 1
+#include "clock/fpu.h"
+
+#if SIEVEBENCH_HAS_X87
 
 #include <cstdint>
 #include <cstring>
@@ -14,9 +15,6 @@
 #include "numeric/operations.h"
 
 namespace x87 {
-
-constexpr std::uint16_t kStandardWord = 0x133F;
-constexpr std::uint16_t kRoundDownWord = 0x173F;
 
 // The 10 bytes the x87 loads and stores, in its own order (significand
 // first, then sign and exponent), as ExtendedBits lays them out.
@@ -48,7 +46,7 @@ inline Extended Apply(Binary op, Extended a, Extended b) {
   const Tbyte y = TbyteOf(b);
   Tbyte r{};
   std::uint16_t saved = 0;
-  const std::uint16_t word = kStandardWord;
+  const std::uint16_t word = kStandardControlWord;
 #define SIEVEBENCH_X87_BINARY(instruction) \
   asm volatile(                            \
       "fnstcw %0\n\t"                      \
@@ -105,7 +103,7 @@ inline std::uint64_t ToDoubleBits(Extended value) {
   const Tbyte x = TbyteOf(value);
   std::uint64_t r = 0;
   std::uint16_t saved = 0;
-  const std::uint16_t word = kStandardWord;
+  const std::uint16_t word = kStandardControlWord;
   asm volatile(
       "fnstcw %0\n\t"
       "fldcw %2\n\t"
@@ -124,7 +122,7 @@ inline std::int64_t ToInt64(Extended value) {
   const Tbyte x = TbyteOf(value);
   std::int64_t r = 0;
   std::uint16_t saved = 0;
-  const std::uint16_t word = kStandardWord;
+  const std::uint16_t word = kStandardControlWord;
   asm volatile(
       "fnstcw %0\n\t"
       "fldcw %2\n\t"
@@ -142,7 +140,7 @@ inline std::int64_t ToInt64(Extended value) {
 inline Extended FromDoubleBits(std::uint64_t bits) {
   Tbyte r{};
   std::uint16_t saved = 0;
-  const std::uint16_t word = kStandardWord;
+  const std::uint16_t word = kStandardControlWord;
   asm volatile(
       "fnstcw %0\n\t"
       "fldcw %2\n\t"
@@ -187,7 +185,7 @@ inline Ordering Compare(Extended a, Extended b) {
   std::uint8_t parity = 0;
   std::uint8_t carry = 0;
   std::uint16_t saved = 0;
-  const std::uint16_t word = kStandardWord;
+  const std::uint16_t word = kStandardControlWord;
   asm volatile(
       "fnstcw %0\n\t"
       "fldcw %4\n\t"
@@ -226,9 +224,9 @@ inline operations::Result Hardware(operations::Operation op, Extended a, Extende
     case Operation::kCompare:
       return ResultOfBits(static_cast<std::uint64_t>(x87::Compare(a, b)));
     case Operation::kRoundToWhole:
-      return ResultOf(x87::RoundToWhole(a, kStandardWord));
+      return ResultOf(x87::RoundToWhole(a, kStandardControlWord));
     case Operation::kRoundToWholeDown:
-      return ResultOf(x87::RoundToWhole(a, kRoundDownWord));
+      return ResultOf(x87::RoundToWhole(a, kRoundDownControlWord));
     case Operation::kToInt64:
       return ResultOfBits(static_cast<std::uint64_t>(x87::ToInt64(a)));
     case Operation::kToDouble:
