@@ -11,30 +11,20 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdio>
-#include <functional>
 #include <string>
 
 #include "numeric/extended.h"
 #include "numeric/operands.h"
+#include "numeric/operations.h"
 
 namespace {
 
 constexpr int kPairs = 1000000;
 
-std::string Hex(Extended value) {
-  const ExtendedBits bits = BitsOf(value);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04x:%016llx", static_cast<unsigned>(bits.signExponent),
-                static_cast<unsigned long long>(bits.significand));
-  return text;
-}
+using operations::Hex;
+using operations::Operation;
 
-bool SameBits(Extended a, Extended b) {
-  const ExtendedBits x = BitsOf(a);
-  const ExtendedBits y = BitsOf(b);
-  return x.significand == y.significand && x.signExponent == y.signExponent;
-}
+bool SameBits(Extended a, Extended b) { return operations::ResultOf(a) == operations::ResultOf(b); }
 
 // Runs `check` over the pairs and reports the first few that disagree.
 template <typename Check>
@@ -52,25 +42,23 @@ void OverPairs(std::uint64_t seed, bool related, Check check) {
   }
 }
 
-std::string CompareBinary(x87::Binary op, Extended (*software)(Extended, Extended), Extended a,
-                          Extended b) {
-  const Extended expected = x87::Apply(op, a, b);
-  const Extended got = software(a, b);
-  if (SameBits(expected, got)) return {};
+std::string CompareBinary(Operation op, Extended a, Extended b) {
+  const operations::Result expected = x87::Hardware(op, a, b);
+  const operations::Result got = operations::Software(op, a, b);
+  if (expected == got) return {};
   return "x87 " + Hex(expected) + ", software " + Hex(got);
 }
 
 struct BinaryCase {
   const char* name;
-  x87::Binary op;
-  Extended (*software)(Extended, Extended);
+  Operation op;
 };
 
 constexpr BinaryCase kBinaryCases[] = {
-    {"add", x87::Binary::kAdd, Add},
-    {"subtract", x87::Binary::kSubtract, Subtract},
-    {"multiply", x87::Binary::kMultiply, Multiply},
-    {"divide", x87::Binary::kDivide, Divide},
+    {"add", Operation::kAdd},
+    {"subtract", Operation::kSubtract},
+    {"multiply", Operation::kMultiply},
+    {"divide", Operation::kDivide},
 };
 
 class BinaryOperation : public testing::TestWithParam<BinaryCase> {};
@@ -78,13 +66,13 @@ class BinaryOperation : public testing::TestWithParam<BinaryCase> {};
 TEST_P(BinaryOperation, MatchesTheX87OnRelatedPairs) {
   const BinaryCase& c = GetParam();
   OverPairs(0x5EED0001 + static_cast<std::uint64_t>(c.op), true,
-            [&](Extended a, Extended b) { return CompareBinary(c.op, c.software, a, b); });
+            [&](Extended a, Extended b) { return CompareBinary(c.op, a, b); });
 }
 
 TEST_P(BinaryOperation, MatchesTheX87OnIndependentPairs) {
   const BinaryCase& c = GetParam();
   OverPairs(0x5EED0101 + static_cast<std::uint64_t>(c.op), false,
-            [&](Extended a, Extended b) { return CompareBinary(c.op, c.software, a, b); });
+            [&](Extended a, Extended b) { return CompareBinary(c.op, a, b); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, BinaryOperation, testing::ValuesIn(kBinaryCases),
@@ -103,7 +91,7 @@ TEST(Divide, MatchesTheX87NearExactQuotients) {
     q.significand &= ~0ULL << random.Below(64);
     q.exponent = static_cast<std::uint16_t>(16383 - 40 + random.Below(80));
     const Extended a = x87::Apply(x87::Binary::kMultiply, q, b);
-    const std::string problem = CompareBinary(x87::Binary::kDivide, Divide, a, b);
+    const std::string problem = CompareBinary(Operation::kDivide, a, b);
     if (!problem.empty()) {
       ADD_FAILURE() << Hex(a) << " / " << Hex(b) << ": " << problem;
       ++failures;
