@@ -440,13 +440,16 @@ std::int64_t ToInt64(Extended value) {
   if (kind == Kind::kZero) return 0;
   if (kind != Kind::kFinite) return kIndefinite;
   const Unpacked unpacked = Unpack(value);
-  if (unpacked.exponent - kBias >= 63) return kIndefinite;  // |value| ≥ 2^63
-  const Extended whole = RoundFiniteToWhole(unpacked, Direction::kNearest);
-  if (whole.exponent == 0) return 0;
-  if (whole.exponent - kBias >= 63) return kIndefinite;  // rounded up to 2^63
-  const auto signedMagnitude =
-      static_cast<std::int64_t>(whole.significand >> (kBias + 63 - whole.exponent));
-  return whole.negative ? -signedMagnitude : signedMagnitude;
+  const std::int32_t unbiased = unpacked.exponent - kBias;
+  if (unbiased >= 63) return kIndefinite;  // |value| ≥ 2^63
+  // The whole part of a value below 2^63 is below 2^63 too, so rounding it
+  // up cannot carry out of 64 bits.
+  bool carry = false;
+  const std::uint64_t magnitude =
+      RoundNearest(ShiftRightJam(Wide{unpacked.significand, 0}, 63 - unbiased), carry);
+  if ((magnitude & kLeadingBit) != 0) return kIndefinite;  // rounded up to 2^63
+  const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
+  return unpacked.negative ? -signedMagnitude : signedMagnitude;
 }
 
 Extended Add(Extended a, Extended b) { return AddSigned(a, b, b.negative); }
