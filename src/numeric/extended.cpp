@@ -171,6 +171,14 @@ Extended NormaliseAndPack(bool negative, std::int32_t exponent, Wide m) {
   return RoundAndPack(negative, exponent - shift, ShiftLeft(m, shift));
 }
 
+// A whole number of the given sign and magnitude, exactly; a magnitude of 0
+// is +0, as the integer loads give.
+Extended FromMagnitude(bool negative, std::uint64_t magnitude) {
+  if (magnitude == 0) return Zero(false);
+  const int shift = std::countl_zero(magnitude);
+  return Extended{magnitude << shift, static_cast<std::uint16_t>(kBias + 63 - shift), negative};
+}
+
 // ---- NaNs ---------------------------------------------------------------
 
 // The NaN that an operation on a and b gives when at least one of them is a
@@ -305,9 +313,8 @@ Extended RoundFiniteToWhole(Unpacked value, Direction direction) {
   } else if (value.negative && split.low != 0) {
     ++whole;
   }
-  if (whole == 0) return Zero(value.negative);
-  const int shift = std::countl_zero(whole);
-  return Extended{whole << shift, static_cast<std::uint16_t>(kBias + 63 - shift), value.negative};
+  if (whole == 0) return Zero(value.negative);  // keeps the sign, as frndint does
+  return FromMagnitude(value.negative, whole);
 }
 
 Extended RoundToWholeIn(Extended value, Direction direction) {
@@ -353,12 +360,6 @@ double FiniteToDouble(Unpacked value) {
   if (exponent >= kDoubleTopExponent) return DoubleOf(value.negative, kDoubleTopExponent, 0);
   return DoubleOf(value.negative, static_cast<std::uint64_t>(exponent),
                   significand & kDoubleFraction);
-}
-
-Extended FromMagnitude(bool negative, std::uint64_t magnitude) {
-  if (magnitude == 0) return Zero(false);
-  const int shift = std::countl_zero(magnitude);
-  return Extended{magnitude << shift, static_cast<std::uint16_t>(kBias + 63 - shift), negative};
 }
 
 // ---- Comparison ---------------------------------------------------------
