@@ -132,7 +132,8 @@ struct Unpacked {
 
 // For a value of Kind::kFinite. Exponent field 0 scales as field 1 does
 // (2^−16382): a pseudo-denormal is the same value with exponent 1, a
-// denormal moves its leading one up to bit 63.
+// denormal moves its leading one up to bit 63. An infinity unpacks too, with
+// exponent 0x7FFF above every finite one, so that magnitudes compare.
 Unpacked Unpack(Extended value) {
   if (value.exponent != 0) return Unpacked{value.significand, value.exponent, value.negative};
   const int shift = std::countl_zero(value.significand);
@@ -371,13 +372,6 @@ int SignOf(Extended value, Kind kind) {
   return value.negative ? -1 : 1;
 }
 
-// A nonzero ordered value in its normalised form; an infinity above every
-// finite exponent.
-Unpacked RankOf(Extended value, Kind kind) {
-  if (kind == Kind::kInfinity) return Unpacked{kLeadingBit, INT32_MAX, value.negative};
-  return Unpack(value);
-}
-
 // −1, 0 or 1 as |x| is below, equal to or above |y|.
 int CompareMagnitudes(Unpacked x, Unpacked y) {
   if (x.exponent != y.exponent) return x.exponent < y.exponent ? -1 : 1;
@@ -502,7 +496,7 @@ Ordering Compare(Extended a, Extended b) {
   const int signB = SignOf(b, kindB);
   if (signA != signB) return signA < signB ? Ordering::kLess : Ordering::kGreater;
   if (signA == 0) return Ordering::kEqual;  // +0 and −0 alike
-  const int magnitude = CompareMagnitudes(RankOf(a, kindA), RankOf(b, kindB));
+  const int magnitude = CompareMagnitudes(Unpack(a), Unpack(b));
   const int order = signA < 0 ? -magnitude : magnitude;
   if (order == 0) return Ordering::kEqual;
   return order < 0 ? Ordering::kLess : Ordering::kGreater;
