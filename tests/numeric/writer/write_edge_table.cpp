@@ -12,7 +12,6 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "numeric/extended.h"
 #include "numeric/operations.h"
