@@ -85,24 +85,10 @@ void PutText(const char* text) { Put(text, std::strlen(text)); }
 
 void PutByte(char byte) { Put(&byte, 1); }
 
-void PutNumber(int value) {
-  char digits[12];
-  int n = 0;
-  unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value);
-  do {
-    digits[sizeof digits - 1 - static_cast<std::size_t>(n++)] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  Put(digits + sizeof digits - n, static_cast<std::size_t>(n));
-}
-
 // CSI row ; column H for the cell (x, y) counted from 0.
 void PutCursorAt(int x, int y) {
-  PutText(kCsi);
-  PutNumber(y + 1);
-  PutByte(static_cast<char>(kParameterSeparator));
-  PutNumber(x + 1);
-  PutByte(kCursorPositionFinal);
+  char text[24];
+  Put(text, AppendCursorAt(text, 0, x, y));
 }
 
 void PutAttribute(WORD attributes) {

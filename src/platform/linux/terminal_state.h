@@ -94,6 +94,15 @@ TerminalAnswer AskTerminal(int screenFd, bool wantSize);
 // Writes all of bytes to fd, going on after interruptions; async-signal-safe.
 void WriteFully(int fd, const char* bytes, std::size_t length);
 
+// Building terminal text in a caller's fixed buffer, for the restore, the
+// queries and the screen alike; async-signal-safe. Each appends at `length`
+// and returns the new length; the caller leaves room.
+std::size_t AppendText(char* buffer, std::size_t length, const char* text);
+// A number in decimal, at most 10 digits; a negative one as 0.
+std::size_t AppendNumber(char* buffer, std::size_t length, int value);
+// CSI row ; column H for the cell (x, y) counted from 0: at most 24 bytes.
+std::size_t AppendCursorAt(char* buffer, std::size_t length, int x, int y);
+
 // ---- Putting it back (terminal_restore.cpp) ---------------------------------
 
 // Registers the at-exit and fault handlers that restore, once.
