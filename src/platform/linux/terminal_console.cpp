@@ -403,12 +403,7 @@ void QueueResize(int fd) {
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return;
   INPUT_RECORD record{};
   record.EventType = WINDOW_BUFFER_SIZE_EVENT;
-  // A terminal without a size in the kernel: the size it gave itself.
-  const bool sizeless = size.ws_col == 0 || size.ws_row == 0;
-  record.Event.WindowBufferSizeEvent.dwSize = sizeless
-                                                  ? terminal.learntSize
-                                                  : COORD{static_cast<SHORT>(size.ws_col & 0x7FFF),
-                                                          static_cast<SHORT>(size.ws_row & 0x7FFF)};
+  record.Event.WindowBufferSizeEvent.dwSize = ScreenSize(size);
   PushRecord(record);
 }
 

@@ -106,19 +106,25 @@ void PutGlyph(CHAR c) {
 
 // ---- Screen state -----------------------------------------------------------
 
-// W and H now: the kernel's size of the terminal, or, where the kernel
-// knows none (0 rows or columns: a serial line, some containers, `stty rows
-// 0 cols 0`), the size the terminal gave when asked, or else 80 x 24.
-// COORD holds at most 32,767.
+// The kernel's size of the terminal, 0 where it knows none; COORD holds at
+// most 32,767.
+COORD KernelSize(const winsize& window) {
+  const int width = window.ws_col > 32767 ? 32767 : window.ws_col;
+  const int height = window.ws_row > 32767 ? 32767 : window.ws_row;
+  return {static_cast<SHORT>(width), static_cast<SHORT>(height)};
+}
+
+}  // namespace
+
 COORD ScreenSize(const winsize& window) {
   if (window.ws_col == 0 || window.ws_row == 0) {
     if (terminal.learntSize.X > 0 && terminal.learntSize.Y > 0) return terminal.learntSize;
     return {80, 24};
   }
-  const int width = window.ws_col > 32767 ? 32767 : window.ws_col;
-  const int height = window.ws_row > 32767 ? 32767 : window.ws_row;
-  return {static_cast<SHORT>(width), static_cast<SHORT>(height)};
+  return KernelSize(window);
 }
+
+namespace {
 
 // For every screen call: the size now, and the cursor. The cursor is learnt
 // from the terminal on the first call and again after every size change,

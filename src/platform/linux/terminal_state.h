@@ -4,6 +4,7 @@
 // is guarded by the terminal lock.
 #pragma once
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <cstddef>
@@ -102,6 +103,13 @@ std::size_t AppendText(char* buffer, std::size_t length, const char* text);
 std::size_t AppendNumber(char* buffer, std::size_t length, int value);
 // CSI row ; column H for the cell (x, y) counted from 0: at most 24 bytes.
 std::size_t AppendCursorAt(char* buffer, std::size_t length, int x, int y);
+
+// ---- The screen (terminal_screen.cpp) ---------------------------------------
+
+// W and H now: the kernel's size of the terminal, or, where the kernel
+// knows none (0 rows or columns: a serial line, some containers, `stty rows
+// 0 cols 0`), the size the terminal gave when asked, or else 80 x 24.
+COORD ScreenSize(const winsize& window);
 
 // ---- Putting it back (terminal_restore.cpp) ---------------------------------
 
