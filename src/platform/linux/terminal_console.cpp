@@ -71,12 +71,10 @@ TerminalState terminal = {
     .controlling = false,
     .inputTaken = false,
     .found = {},
-    .erase = 0x7F,
     .inputMode = kDefaultInputMode,
     .outputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT,
     .hooksInstalled = false,
     .screenFd = -1,
-    .screenTaken = false,
     .cursorKnown = false,
     .cursorLearntAt = 0,
     .kernelSizeThen = {0, 0},
@@ -242,7 +240,6 @@ bool TakeTerminal(int hintFd) {
     termios found{};
     if (tcgetattr(terminal.fd, &found) != 0) return false;
     terminal.found = found;
-    terminal.erase = found.c_cc[VERASE];
     InstallRestoreHooks();
     // Marked before the change, so that a fault in between still restores.
     terminal.inputTaken = true;
@@ -374,7 +371,7 @@ bool DecodeFirstKey() {
   if (terminal.byteCount == 0) return false;
   const bool waited = NowMs() - terminal.lastByteMs >= kLoneEscapeWaitMs;
   const KeyDecoding decoding =
-      DecodeTerminalKey(terminal.bytes, terminal.byteCount, waited, terminal.erase);
+      DecodeTerminalKey(terminal.bytes, terminal.byteCount, waited, terminal.found.c_cc[VERASE]);
   if (decoding.consumed == 0) return false;
   if (decoding.hasKey) {
     INPUT_RECORD pair[2];

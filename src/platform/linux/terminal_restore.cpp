@@ -113,7 +113,6 @@ void NoteTerminalChanged() { terminalChanged = true; }
 
 void NoteScreenTaken(int fd) {
   terminal.screenFd = fd;
-  terminal.screenTaken = true;
   terminalChanged = true;
 }
 
@@ -121,7 +120,7 @@ void NoteScreenTaken(int fd) {
 
 void RestoreTerminal() {
   if (!terminalChanged.exchange(false)) return;
-  if (terminal.screenTaken && terminal.screenFd >= 0) {
+  if (terminal.screenFd >= 0) {
     // The screen: our colours off, autowrap on, the cursor visible and in
     // the terminal's own shape. Where the layer's cursor stands is where
     // the shell goes on.
@@ -131,7 +130,7 @@ void RestoreTerminal() {
     if (!terminal.cursorInfo.bVisible) length = AppendText(bytes, length, kCursorShow);
     if (terminal.shapeChanged) length = AppendText(bytes, length, kCursorDefaultShape);
     WriteFully(terminal.screenFd, bytes, length);
-    terminal.screenTaken = false;
+    terminal.screenFd = -1;
   }
   if (terminal.inputTaken) {
     GiveBackUnreadBytes();

@@ -140,25 +140,22 @@ bool PrepareScreen(const HandleEntry& entry, COORD* size) {
   // A size change is seen by the signal's count or, should a key come in
   // before the signal thread has counted it, by the kernel's size itself.
   const unsigned resizes = ResizesNoted();
-  const COORD kernelSize = {static_cast<SHORT>(window.ws_col & 0x7FFF),
-                            static_cast<SHORT>(window.ws_row & 0x7FFF)};
+  const COORD kernelSize = KernelSize(window);
+  bool guessCursor = false;
   if (!terminal.cursorKnown || resizes != terminal.cursorLearntAt ||
       kernelSize.X != terminal.kernelSizeThen.X || kernelSize.Y != terminal.kernelSizeThen.Y) {
     const bool first = !terminal.cursorKnown;
     terminal.cursorKnown = true;
     terminal.cursorLearntAt = resizes;
     terminal.kernelSizeThen = kernelSize;
-    const bool sizeless = window.ws_col == 0 || window.ws_row == 0;
+    const bool sizeless = kernelSize.X == 0 || kernelSize.Y == 0;
     const TerminalAnswer answer = AskTerminal(entry.fd, sizeless);
     if (answer.hasSize) terminal.learntSize = answer.size;
-    *size = ScreenSize(window);
-    if (answer.hasCursor) {
-      terminal.cursor = answer.cursor;
-    } else if (first) {
-      terminal.cursor = {0, static_cast<SHORT>(size->Y - 1)};
-    }
+    if (answer.hasCursor) terminal.cursor = answer.cursor;
+    guessCursor = first && !answer.hasCursor;
   }
   *size = ScreenSize(window);
+  if (guessCursor) terminal.cursor = {0, static_cast<SHORT>(size->Y - 1)};
   if (terminal.cursor.X >= size->X) terminal.cursor.X = static_cast<SHORT>(size->X - 1);
   if (terminal.cursor.Y >= size->Y) terminal.cursor.Y = static_cast<SHORT>(size->Y - 1);
   return true;
@@ -170,7 +167,7 @@ void BeginDrawing(int fd) {
   output.fd = fd;
   output.length = 0;
   output.failed = false;
-  if (!terminal.screenTaken || terminal.screenFd != fd) {
+  if (terminal.screenFd != fd) {
     NoteScreenTaken(fd);
     PutText(kAutowrapOff);
   }

@@ -23,21 +23,19 @@ struct TerminalState {
   int fd;               // the layer's one descriptor on the terminal, -1 before it is taken
   bool controlling;     // fd is the controlling terminal (/dev/tty), which "CONIN$" names
   bool inputTaken;      // termios changed from `found`
-  termios found;        // as found, put back at the end
-  unsigned char erase;  // VERASE as found: the byte Backspace sends
+  termios found;        // as found, put back at the end; VERASE: the byte Backspace sends
   DWORD inputMode;      // console input mode; only ENABLE_PROCESSED_INPUT reaches termios
   DWORD outputMode;     // console output mode, kept and reported
   bool hooksInstalled;  // at-exit and fault handlers registered
 
   // The screen.
-  int screenFd;             // descriptor on which autowrap went off, -1 before the first drawing
-  bool screenTaken;         // autowrap is off on screenFd
-  bool cursorKnown;         // the cursor has been learnt from the terminal (or guessed)
-  unsigned cursorLearntAt;  // the resize count when it was learnt
-  COORD kernelSizeThen;     // and the kernel's size of the terminal then
-  COORD cursor;             // the console's cursor, from (0, 0); kept inside the screen
-  COORD learntSize;         // the size the terminal itself gave, {0, 0} if none
-  bool unanswered;          // a query went unanswered: the terminal is not asked again
+  int screenFd;                    // where autowrap is off; -1 before drawing, after the restore
+  bool cursorKnown;                // the cursor has been learnt from the terminal (or guessed)
+  unsigned cursorLearntAt;         // the resize count when it was learnt
+  COORD kernelSizeThen;            // and the kernel's size of the terminal then
+  COORD cursor;                    // the console's cursor, from (0, 0); kept inside the screen
+  COORD learntSize;                // the size the terminal itself gave, {0, 0} if none
+  bool unanswered;                 // a query went unanswered: the terminal is not asked again
   CONSOLE_CURSOR_INFO cursorInfo;  // as last set; 25 and visible before
   bool shapeChanged;               // a cursor shape was sent
 
