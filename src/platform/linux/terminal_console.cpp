@@ -25,6 +25,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -154,7 +155,7 @@ void WriteFully(int fd, const char* bytes, std::size_t length) {
 
 std::size_t AppendText(char* buffer, std::size_t length, const char* text) {
   const std::size_t n = std::strlen(text);
-  std::memcpy(buffer + length, text, n);
+  std::copy(text, text + n, buffer + length);
   return length + n;
 }
 
