@@ -72,12 +72,10 @@ TerminalState terminal = {
     .controlling = false,
     .inputTaken = false,
     .found = {},
-    .erase = 0x7F,
     .inputMode = kDefaultInputMode,
     .outputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT,
     .hooksInstalled = false,
     .screenFd = -1,
-    .screenTaken = false,
     .cursorKnown = false,
     .cursorLearntAt = 0,
     .kernelSizeThen = {0, 0},
@@ -155,6 +153,33 @@ void WriteFully(int fd, const char* bytes, std::size_t length) {
   }
 }
 
+std::size_t AppendText(char* buffer, std::size_t length, const char* text) {
+  const std::size_t n = std::strlen(text);
+  std::copy(text, text + n, buffer + length);
+  return length + n;
+}
+
+std::size_t AppendNumber(char* buffer, std::size_t length, int value) {
+  char digits[10];
+  std::size_t n = 0;
+  unsigned rest = value < 0 ? 0U : static_cast<unsigned>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  while (n > 0) buffer[length++] = digits[--n];
+  return length;
+}
+
+std::size_t AppendCursorAt(char* buffer, std::size_t length, int x, int y) {
+  length = AppendText(buffer, length, kCsi);
+  length = AppendNumber(buffer, length, y + 1);
+  buffer[length++] = static_cast<char>(kParameterSeparator);
+  length = AppendNumber(buffer, length, x + 1);
+  buffer[length++] = kCursorPositionFinal;
+  return length;
+}
+
 // ---- Taking the terminal ----------------------------------------------------
 
 namespace {
@@ -216,7 +241,6 @@ bool TakeTerminal(int hintFd) {
     termios found{};
     if (tcgetattr(terminal.fd, &found) != 0) return false;
     terminal.found = found;
-    terminal.erase = found.c_cc[VERASE];
     InstallRestoreHooks();
     // Marked before the change, so that a fault in between still restores.
     terminal.inputTaken = true;
@@ -283,25 +307,6 @@ bool TakeReport(std::size_t from, COORD* position) {
   return true;
 }
 
-// Appends text to the query being built.
-std::size_t AppendQuery(char* query, std::size_t length, const char* text) {
-  const std::size_t n = std::strlen(text);
-  std::copy(text, text + n, query + length);
-  return length + n;
-}
-
-// Appends a number from 1 to 32,767 in decimal.
-std::size_t AppendNumber(char* query, std::size_t length, int value) {
-  char digits[8];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && n < sizeof digits);
-  while (n > 0) query[length++] = digits[--n];
-  return length;
-}
-
 }  // namespace
 
 TerminalAnswer AskTerminal(int screenFd, bool wantSize) {
@@ -312,10 +317,10 @@ TerminalAnswer AskTerminal(int screenFd, bool wantSize) {
   // The cursor first; for the size, then the cursor sent to the far corner
   // and asked again. One write, so that the replies come in this order.
   char query[64];
-  std::size_t length = AppendQuery(query, 0, kCursorPositionQuery);
+  std::size_t length = AppendText(query, 0, kCursorPositionQuery);
   if (wantSize) {
-    length = AppendQuery(query, length, kCursorToFarCorner);
-    length = AppendQuery(query, length, kCursorPositionQuery);
+    length = AppendText(query, length, kCursorToFarCorner);
+    length = AppendText(query, length, kCursorPositionQuery);
   }
   // Only bytes from here on can hold a reply; earlier ones are keys.
   const std::size_t searchFrom = terminal.byteCount;
@@ -345,11 +350,7 @@ TerminalAnswer AskTerminal(int screenFd, bool wantSize) {
   if (wantSize && answer.hasCursor) {
     // Back from the far corner.
     char back[32];
-    std::size_t n = AppendQuery(back, 0, kCsi);
-    n = AppendNumber(back, n, answer.cursor.Y + 1);
-    back[n++] = static_cast<char>(kParameterSeparator);
-    n = AppendNumber(back, n, answer.cursor.X + 1);
-    back[n++] = kCursorPositionFinal;
+    const std::size_t n = AppendCursorAt(back, 0, answer.cursor.X, answer.cursor.Y);
     WriteFully(screenFd, back, n);
   }
   return answer;
@@ -371,7 +372,7 @@ bool DecodeFirstKey() {
   if (terminal.byteCount == 0) return false;
   const bool waited = NowMs() - terminal.lastByteMs >= kLoneEscapeWaitMs;
   const KeyDecoding decoding =
-      DecodeTerminalKey(terminal.bytes, terminal.byteCount, waited, terminal.erase);
+      DecodeTerminalKey(terminal.bytes, terminal.byteCount, waited, terminal.found.c_cc[VERASE]);
   if (decoding.consumed == 0) return false;
   if (decoding.hasKey) {
     INPUT_RECORD pair[2];
@@ -400,12 +401,7 @@ void QueueResize(int fd) {
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return;
   INPUT_RECORD record{};
   record.EventType = WINDOW_BUFFER_SIZE_EVENT;
-  // A terminal without a size in the kernel: the size it gave itself.
-  const bool sizeless = size.ws_col == 0 || size.ws_row == 0;
-  record.Event.WindowBufferSizeEvent.dwSize = sizeless
-                                                  ? terminal.learntSize
-                                                  : COORD{static_cast<SHORT>(size.ws_col & 0x7FFF),
-                                                          static_cast<SHORT>(size.ws_row & 0x7FFF)};
+  record.Event.WindowBufferSizeEvent.dwSize = ScreenSize(size);
   PushRecord(record);
 }
 

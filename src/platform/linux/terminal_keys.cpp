@@ -472,26 +472,18 @@ bool FindCursorReport(const unsigned char* bytes, std::size_t count, CursorRepor
   if (bytes == nullptr || report == nullptr) return false;
   for (std::size_t start = 0; start + 1 < count; ++start) {
     if (bytes[start] != kEsc || bytes[start + 1] != kCsiIntroducer) continue;
-    // ESC [ digits ; digits R, numbers capped like key parameters.
-    int numbers[2] = {0, 0};
-    int digits[2] = {0, 0};
-    int field = 0;
+    // ESC [ row ; column R, numbers capped like key parameters.
     std::size_t i = start + 2;
-    for (; i < count; ++i) {
-      const unsigned char b = bytes[i];
-      if (b >= '0' && b <= '9') {
-        if (numbers[field] <= 9999) numbers[field] = numbers[field] * 10 + (b - '0');
-        ++digits[field];
-      } else if (b == kParameterSeparator && field == 0) {
-        field = 1;
-      } else {
-        break;
-      }
+    while (i < count && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == kParameterSeparator)) {
+      ++i;
     }
-    // Rows and columns count from 1: a 0 is no report of a position.
-    if (i < count && bytes[i] == kCursorReportFinal && field == 1 && digits[0] > 0 &&
-        digits[1] > 0 && numbers[0] > 0 && numbers[1] > 0) {
-      *report = {start, i + 1 - start, numbers[0], numbers[1]};
+    if (i == count || bytes[i] != kCursorReportFinal) continue;
+    const Parameters parameters = ParseParameters(bytes + start + 2, i - start - 2);
+    // Rows and columns count from 1: a 0 or an empty number is no report
+    // of a position.
+    if (parameters.plain && parameters.count == 2 && parameters.values[0] > 0 &&
+        parameters.values[1] > 0) {
+      *report = {start, i + 1 - start, parameters.values[0], parameters.values[1]};
       return true;
     }
   }

@@ -11,10 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/linux/terminal_console.h"
 #include "platform/linux/terminal_sequences.h"
@@ -27,13 +25,6 @@ namespace {
 // Set while the terminal differs from how it was found; RestoreTerminal
 // clears it first, so that only one restore runs.
 std::atomic<bool> terminalChanged{false};
-
-// Appends text to a fixed buffer; for the signal-safe restore.
-std::size_t Append(char* buffer, std::size_t length, const char* text) {
-  const std::size_t n = std::strlen(text);
-  std::copy(text, text + n, buffer + length);
-  return length + n;
-}
 
 // ---- Faults -----------------------------------------------------------------
 
@@ -122,7 +113,6 @@ void NoteTerminalChanged() { terminalChanged = true; }
 
 void NoteScreenTaken(int fd) {
   terminal.screenFd = fd;
-  terminal.screenTaken = true;
   terminalChanged = true;
 }
 
@@ -130,17 +120,17 @@ void NoteScreenTaken(int fd) {
 
 void RestoreTerminal() {
   if (!terminalChanged.exchange(false)) return;
-  if (terminal.screenTaken && terminal.screenFd >= 0) {
+  if (terminal.screenFd >= 0) {
     // The screen: our colours off, autowrap on, the cursor visible and in
     // the terminal's own shape. Where the layer's cursor stands is where
     // the shell goes on.
     char bytes[32];
-    std::size_t length = Append(bytes, 0, kSgrReset);
-    length = Append(bytes, length, kAutowrapOn);
-    if (!terminal.cursorInfo.bVisible) length = Append(bytes, length, kCursorShow);
-    if (terminal.shapeChanged) length = Append(bytes, length, kCursorDefaultShape);
+    std::size_t length = AppendText(bytes, 0, kSgrReset);
+    length = AppendText(bytes, length, kAutowrapOn);
+    if (!terminal.cursorInfo.bVisible) length = AppendText(bytes, length, kCursorShow);
+    if (terminal.shapeChanged) length = AppendText(bytes, length, kCursorDefaultShape);
     WriteFully(terminal.screenFd, bytes, length);
-    terminal.screenTaken = false;
+    terminal.screenFd = -1;
   }
   if (terminal.inputTaken) {
     GiveBackUnreadBytes();

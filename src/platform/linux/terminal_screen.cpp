@@ -85,24 +85,10 @@ void PutText(const char* text) { Put(text, std::strlen(text)); }
 
 void PutByte(char byte) { Put(&byte, 1); }
 
-void PutNumber(int value) {
-  char digits[12];
-  int n = 0;
-  unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value);
-  do {
-    digits[sizeof digits - 1 - static_cast<std::size_t>(n++)] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  Put(digits + sizeof digits - n, static_cast<std::size_t>(n));
-}
-
 // CSI row ; column H for the cell (x, y) counted from 0.
 void PutCursorAt(int x, int y) {
-  PutText(kCsi);
-  PutNumber(y + 1);
-  PutByte(static_cast<char>(kParameterSeparator));
-  PutNumber(x + 1);
-  PutByte(kCursorPositionFinal);
+  char text[24];
+  Put(text, AppendCursorAt(text, 0, x, y));
 }
 
 void PutAttribute(WORD attributes) {
@@ -120,19 +106,25 @@ void PutGlyph(CHAR c) {
 
 // ---- Screen state -----------------------------------------------------------
 
-// W and H now: the kernel's size of the terminal, or, where the kernel
-// knows none (0 rows or columns: a serial line, some containers, `stty rows
-// 0 cols 0`), the size the terminal gave when asked, or else 80 x 24.
-// COORD holds at most 32,767.
+// The kernel's size of the terminal, 0 where it knows none; COORD holds at
+// most 32,767.
+COORD KernelSize(const winsize& window) {
+  const int width = window.ws_col > 32767 ? 32767 : window.ws_col;
+  const int height = window.ws_row > 32767 ? 32767 : window.ws_row;
+  return {static_cast<SHORT>(width), static_cast<SHORT>(height)};
+}
+
+}  // namespace
+
 COORD ScreenSize(const winsize& window) {
   if (window.ws_col == 0 || window.ws_row == 0) {
     if (terminal.learntSize.X > 0 && terminal.learntSize.Y > 0) return terminal.learntSize;
     return {80, 24};
   }
-  const int width = window.ws_col > 32767 ? 32767 : window.ws_col;
-  const int height = window.ws_row > 32767 ? 32767 : window.ws_row;
-  return {static_cast<SHORT>(width), static_cast<SHORT>(height)};
+  return KernelSize(window);
 }
+
+namespace {
 
 // For every screen call: the size now, and the cursor. The cursor is learnt
 // from the terminal on the first call and again after every size change,
@@ -148,25 +140,22 @@ bool PrepareScreen(const HandleEntry& entry, COORD* size) {
   // A size change is seen by the signal's count or, should a key come in
   // before the signal thread has counted it, by the kernel's size itself.
   const unsigned resizes = ResizesNoted();
-  const COORD kernelSize = {static_cast<SHORT>(window.ws_col & 0x7FFF),
-                            static_cast<SHORT>(window.ws_row & 0x7FFF)};
+  const COORD kernelSize = KernelSize(window);
+  bool guessCursor = false;
   if (!terminal.cursorKnown || resizes != terminal.cursorLearntAt ||
       kernelSize.X != terminal.kernelSizeThen.X || kernelSize.Y != terminal.kernelSizeThen.Y) {
     const bool first = !terminal.cursorKnown;
     terminal.cursorKnown = true;
     terminal.cursorLearntAt = resizes;
     terminal.kernelSizeThen = kernelSize;
-    const bool sizeless = window.ws_col == 0 || window.ws_row == 0;
+    const bool sizeless = kernelSize.X == 0 || kernelSize.Y == 0;
     const TerminalAnswer answer = AskTerminal(entry.fd, sizeless);
     if (answer.hasSize) terminal.learntSize = answer.size;
-    *size = ScreenSize(window);
-    if (answer.hasCursor) {
-      terminal.cursor = answer.cursor;
-    } else if (first) {
-      terminal.cursor = {0, static_cast<SHORT>(size->Y - 1)};
-    }
+    if (answer.hasCursor) terminal.cursor = answer.cursor;
+    guessCursor = first && !answer.hasCursor;
   }
   *size = ScreenSize(window);
+  if (guessCursor) terminal.cursor = {0, static_cast<SHORT>(size->Y - 1)};
   if (terminal.cursor.X >= size->X) terminal.cursor.X = static_cast<SHORT>(size->X - 1);
   if (terminal.cursor.Y >= size->Y) terminal.cursor.Y = static_cast<SHORT>(size->Y - 1);
   return true;
@@ -178,7 +167,7 @@ void BeginDrawing(int fd) {
   output.fd = fd;
   output.length = 0;
   output.failed = false;
-  if (!terminal.screenTaken || terminal.screenFd != fd) {
+  if (terminal.screenFd != fd) {
     NoteScreenTaken(fd);
     PutText(kAutowrapOff);
   }

@@ -4,6 +4,7 @@
 // is guarded by the terminal lock.
 #pragma once
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <cstddef>
@@ -22,21 +23,19 @@ struct TerminalState {
   int fd;               // the layer's one descriptor on the terminal, -1 before it is taken
   bool controlling;     // fd is the controlling terminal (/dev/tty), which "CONIN$" names
   bool inputTaken;      // termios changed from `found`
-  termios found;        // as found, put back at the end
-  unsigned char erase;  // VERASE as found: the byte Backspace sends
+  termios found;        // as found, put back at the end; VERASE: the byte Backspace sends
   DWORD inputMode;      // console input mode; only ENABLE_PROCESSED_INPUT reaches termios
   DWORD outputMode;     // console output mode, kept and reported
   bool hooksInstalled;  // at-exit and fault handlers registered
 
   // The screen.
-  int screenFd;             // descriptor on which autowrap went off, -1 before the first drawing
-  bool screenTaken;         // autowrap is off on screenFd
-  bool cursorKnown;         // the cursor has been learnt from the terminal (or guessed)
-  unsigned cursorLearntAt;  // the resize count when it was learnt
-  COORD kernelSizeThen;     // and the kernel's size of the terminal then
-  COORD cursor;             // the console's cursor, from (0, 0); kept inside the screen
-  COORD learntSize;         // the size the terminal itself gave, {0, 0} if none
-  bool unanswered;          // a query went unanswered: the terminal is not asked again
+  int screenFd;                    // where autowrap is off; -1 before drawing, after the restore
+  bool cursorKnown;                // the cursor has been learnt from the terminal (or guessed)
+  unsigned cursorLearntAt;         // the resize count when it was learnt
+  COORD kernelSizeThen;            // and the kernel's size of the terminal then
+  COORD cursor;                    // the console's cursor, from (0, 0); kept inside the screen
+  COORD learntSize;                // the size the terminal itself gave, {0, 0} if none
+  bool unanswered;                 // a query went unanswered: the terminal is not asked again
   CONSOLE_CURSOR_INFO cursorInfo;  // as last set; 25 and visible before
   bool shapeChanged;               // a cursor shape was sent
 
@@ -93,6 +92,22 @@ TerminalAnswer AskTerminal(int screenFd, bool wantSize);
 
 // Writes all of bytes to fd, going on after interruptions; async-signal-safe.
 void WriteFully(int fd, const char* bytes, std::size_t length);
+
+// Building terminal text in a caller's fixed buffer, for the restore, the
+// queries and the screen alike; async-signal-safe. Each appends at `length`
+// and returns the new length; the caller leaves room.
+std::size_t AppendText(char* buffer, std::size_t length, const char* text);
+// A number in decimal, at most 10 digits; a negative one as 0.
+std::size_t AppendNumber(char* buffer, std::size_t length, int value);
+// CSI row ; column H for the cell (x, y) counted from 0: at most 24 bytes.
+std::size_t AppendCursorAt(char* buffer, std::size_t length, int x, int y);
+
+// ---- The screen (terminal_screen.cpp) ---------------------------------------
+
+// W and H now: the kernel's size of the terminal, or, where the kernel
+// knows none (0 rows or columns: a serial line, some containers, `stty rows
+// 0 cols 0`), the size the terminal gave when asked, or else 80 x 24.
+COORD ScreenSize(const winsize& window);
 
 // ---- Putting it back (terminal_restore.cpp) ---------------------------------
 
