@@ -1,6 +1,7 @@
 #include "platform/linux/control_events.h"
 
 #include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@
 namespace {
 
 std::atomic<bool> closeRaised{false};
+
+// Posted by the signal thread once it is running its own code.
+sem_t signalThreadRunning;
 
 // ---- The signal thread.
 
@@ -43,6 +47,7 @@ sigset_t ConsoleSignals() {
 
 void* WaitForSignals(void* /*unused*/) {
   const sigset_t set = ConsoleSignals();
+  sem_post(&signalThreadRunning);
   for (;;) {
     int signal = 0;
     if (sigwait(&set, &signal) != 0) continue;
@@ -76,17 +81,24 @@ void* WaitForSignals(void* /*unused*/) {
 // rather than at the layer's first call, holds however early anyone starts
 // a thread. Without the thread no Ctrl policy can be kept: the process
 // cannot set aside what it needs and ends with 255.
+//
+// Start-up waits until the thread runs its own code: a thread still being
+// set up holds the C library's and the allocator's locks now and then, and
+// a process that forks then (a test playing a terminal, a death test)
+// leaves its child those locks held for ever.
 bool StartSignalThread() {
   const sigset_t set = ConsoleSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   pthread_attr_t attributes;
   pthread_t thread;
-  if (pthread_attr_init(&attributes) != 0 ||
+  if (sem_init(&signalThreadRunning, 0, 0) != 0 || pthread_attr_init(&attributes) != 0 ||
       pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) != 0 ||
       pthread_create(&thread, &attributes, WaitForSignals, nullptr) != 0) {
     std::_Exit(255);
   }
   pthread_attr_destroy(&attributes);
+  while (sem_wait(&signalThreadRunning) != 0) {
+  }
   return true;
 }
 
