@@ -32,6 +32,14 @@ int main() {
   constexpr std::int32_t kBlockCells = kCellCount + 2 * kGuardCells + 64;
   static std::int32_t block[kBlockCells] __attribute__((aligned(64)));
   volatile std::int32_t stackMark = 0;
+  // The cells as the plain loop leaves them (1 for a composite: a multiple
+  // k of some d with d * d <= k), worked out once. Everything the driver
+  // does is traced, and the trace is the test's cost: a check per pass by
+  // trial division would be nine lines in ten of it.
+  static std::int32_t composite[kCellCount];
+  for (std::int32_t d = 2; d * d < kCellCount; ++d) {
+    for (std::int32_t k = d * d; k < kCellCount; k += d) composite[k] = 1;
+  }
   for (SievePath path : kSievePaths) {
     if (!SievePathRuns(path)) continue;
     ChooseSievePath(path);
@@ -48,12 +56,9 @@ int main() {
                      static_cast<int>(shift), static_cast<int>(count));
         return EXIT_FAILURE;
       }
-      // The cells as the plain loop leaves them (1 for a composite), which a
-      // mark made before its cell's clearing store would spoil.
+      // A mark made before its cell's clearing store would spoil the cells.
       for (std::int32_t k = 0; k < kCellCount; ++k) {
-        std::int32_t composite = 0;
-        for (std::int32_t d = 2; d * d <= k && composite == 0; ++d) composite = k % d == 0 ? 1 : 0;
-        if (cells[k] != composite) {
+        if (cells[k] != composite[k]) {
           std::fprintf(stderr, "%s path, shift %d: cell %d holds %d\n", SievePathName(path),
                        static_cast<int>(shift), static_cast<int>(k), static_cast<int>(cells[k]));
           return EXIT_FAILURE;
