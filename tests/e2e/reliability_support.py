@@ -120,7 +120,8 @@ class Pane:
         self.terminal.tmux("paste-buffer", "-t", "e2e")
 
     def resize(self, width, height):
-        self.terminal.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
+        """The window at the new size, the pane's terminal too, when it returns."""
+        self.terminal.resize(width, height)
 
     def start(self, redirections=""):
         """Runs ./sb (the program) with the redirections; returns its pid."""

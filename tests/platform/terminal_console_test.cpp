@@ -101,9 +101,7 @@ HANDLE OpenConsoleInput() {
 
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) Report("no screen");
-  Report("size " + std::to_string(info.dwSize.X) + "x" + std::to_string(info.dwSize.Y) +
-         " cursor " + std::to_string(info.dwCursorPosition.X) + "," +
-         std::to_string(info.dwCursorPosition.Y));
+  Report(Describe(info));
 
   std::string typed;
   while (typed.size() < 3) typed += NextEvent(input).Event.KeyEvent.uChar.AsciiChar;
