@@ -97,6 +97,7 @@ bool StartSignalThread() {
     std::_Exit(255);
   }
   pthread_attr_destroy(&attributes);
+  // Only an interruption (EINTR) fails the wait on an initialised semaphore.
   while (sem_wait(&signalThreadRunning) != 0) {
   }
   return true;
