@@ -6,12 +6,20 @@
 BUILD := build
 RUN_BUILD := build-run
 JOBS := $(shell nproc)
+# The Linux cross targets and their toolchain files in cmake/.
+CROSS := i686 aarch64 armhf riscv64 ppc64le s390x
+toolchain_i686 := i686-linux-gnu
+toolchain_aarch64 := aarch64-linux-gnu
+toolchain_armhf := arm-linux-gnueabihf
+toolchain_riscv64 := riscv64-linux-gnu
+toolchain_ppc64le := powerpc64le-linux-gnu
+toolchain_s390x := s390x-linux-gnu
 # Every build that `make test` makes treats a warning as an error.
 CONFIG := -DSIEVEBENCH_WERROR=ON
 
 .PHONY: run build check test deps lint unit e2e bench clean windows wine-test package \
   reliability sanitize fuzz-build fuzz-smoke fuzz \
-  ports-test clang clang-test i686 i686-test aarch64 aarch64-test
+  ports-test clang clang-test $(CROSS) $(CROSS:%=%-test)
 
 # No tests and no benchmark, so neither GoogleTest nor Google Benchmark is
 # needed, and only the program is compiled.
@@ -100,12 +108,13 @@ fuzz:
 	ctest --test-dir build-fuzz --output-on-failure -V -j $(JOBS) -L fuzz
 
 # Other compilers and targets, all in `make test` (ports-test): clang-14 for
-# the native build (build-clang: its unit tests and the terminal cases), and Linux cross builds with
-# Debian's cross compilers: i686 (build-i686), whose programs run here
-# directly on the i386 C library (unit tests, executable check, every
-# terminal case), and aarch64 (build-aarch64), whose programs run under
-# qemu-user (unit tests, executable check, one whole run in tmux).
-ports-test: i686-test clang-test aarch64-test
+# the native build (build-clang: its unit tests and the terminal cases), and
+# Linux cross builds with Debian's cross compilers (build-<target>): i686,
+# whose programs run here directly on the i386 C library (unit tests,
+# executable check, every terminal case), and aarch64, armhf, riscv64,
+# ppc64le and s390x, whose programs run under qemu-user (unit tests,
+# executable check, one whole run in tmux).
+ports-test: clang-test $(CROSS:%=%-test)
 
 clang: deps
 	CXX=clang++-14 cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
@@ -115,15 +124,15 @@ clang-test: clang
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -LE e2e
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -R '^e2e_'
 
-# The Linux cross builds: build-<target> with cmake/<target>-linux-gnu.cmake.
-i686 aarch64: deps
-	cmake -S . -B build-$@ -DCMAKE_TOOLCHAIN_FILE=cmake/$@-linux-gnu.cmake \
+# The Linux cross builds: build-<target> with the target's toolchain file.
+$(CROSS): deps
+	cmake -S . -B build-$@ -DCMAKE_TOOLCHAIN_FILE=cmake/$(toolchain_$@).cmake \
 	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
 	cmake --build build-$@ -j $(JOBS)
 
-i686-test aarch64-test: %-test: %
+$(CROSS:%=%-test): %-test: %
 	ctest --test-dir build-$* --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(RUN_BUILD) build-win32 build-win64 build-wine build-asan build-fuzz \
-	  build-clang build-i686 build-aarch64 build-lint dist
+	  build-clang $(CROSS:%=build-%) build-lint dist

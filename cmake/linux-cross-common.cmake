@@ -1,6 +1,8 @@
 # Shared part of the Linux cross toolchains (Debian's g++-<triple> cross
 # compilers, whose C library and headers live in /usr/<triple>). The
-# including file sets SIEVEBENCH_LINUX_TRIPLE and SIEVEBENCH_LINUX_PROCESSOR.
+# including file sets SIEVEBENCH_LINUX_TRIPLE and SIEVEBENCH_LINUX_PROCESSOR,
+# and SIEVEBENCH_LINUX_QEMU (qemu-user's program for the processor) where
+# the build machine cannot run the target's programs itself.
 #
 # The C++ and GCC runtimes are linked statically, so the program needs only
 # the target's C library (libc.so.6, libm.so.6 and the dynamic loader) on the
@@ -28,3 +30,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
+
+# On an x86-64 machine the test programs of another processor run under
+# qemu-user (Debian's qemu-user), with the cross packages' C library as the
+# target's root (-L), so ctest runs them like native ones.
+if(DEFINED SIEVEBENCH_LINUX_QEMU)
+  find_program(SIEVEBENCH_QEMU_${SIEVEBENCH_LINUX_PROCESSOR} ${SIEVEBENCH_LINUX_QEMU})
+  if(SIEVEBENCH_QEMU_${SIEVEBENCH_LINUX_PROCESSOR})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${SIEVEBENCH_QEMU_${SIEVEBENCH_LINUX_PROCESSOR}}
+        -L ${SIEVEBENCH_LINUX_SYSROOT})
+  else()
+    message(WARNING "${SIEVEBENCH_LINUX_QEMU} not found (Debian package qemu-user): the "
+                    "${SIEVEBENCH_LINUX_PROCESSOR} programs build but their tests cannot run here")
+  endif()
+endif()

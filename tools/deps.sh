@@ -18,6 +18,9 @@ packages=(
   # runtime is linked in). Not g++-multilib: it conflicts with the aarch64
   # cross compiler.
   g++-aarch64-linux-gnu qemu-user g++-i686-linux-gnu
+  # The other Linux processors, all under qemu-user: 32-bit Arm (armhf),
+  # RISC-V, little-endian POWER and big-endian IBM Z.
+  g++-arm-linux-gnueabihf g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
 )
 packages_i386=(wine32 libc6)
 
