@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/linux/terminal_state.h"
 #include "platform/win32.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <cstdlib>
 
 #include "platform/linux/console_ctrl_handler.h"
-#include "platform/linux/terminal_console.h"
+#include "platform/linux/terminal_restore.h"
+#include "platform/linux/terminal_state.h"
 
 namespace {
 
