@@ -104,7 +104,7 @@ bool StartSignalThread() {
   return true;
 }
 
-[[maybe_unused]] const bool signalThreadStarted = StartSignalThread();
+[[maybe_unused]] const bool kSignalThreadStarted = StartSignalThread();
 
 }  // namespace
 
