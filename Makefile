@@ -21,8 +21,8 @@ CONFIG := -DSIEVEBENCH_WERROR=ON
   reliability sanitize fuzz-build fuzz-smoke fuzz \
   ports-test clang clang-test $(CROSS) $(CROSS:%=%-test)
 
-# No tests and no benchmark, so neither GoogleTest nor Google Benchmark is
-# needed, and only the program is compiled.
+# No tests and no benchmark, so GoogleTest is not needed, and only the
+# program is compiled.
 run:
 	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DSIEVEBENCH_TESTS=OFF \
 	  -DSIEVEBENCH_BENCH=OFF >/dev/null

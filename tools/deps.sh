@@ -6,7 +6,7 @@ set -euo pipefail
 
 # Packages by architecture; i386 ones need the architecture enabled first.
 packages=(
-  cmake g++ make libgtest-dev libbenchmark-dev tmux valgrind clang-format clang-tidy python3
+  cmake g++ make libgtest-dev tmux valgrind clang-format clang-tidy python3
   # Fuzz targets: clang with libFuzzer and the sanitizer runtimes.
   clang-14 libclang-rt-14-dev
   # Windows builds: MinGW-w64 cross compilers, GoogleTest sources to build

@@ -14,8 +14,35 @@ clang-format --dry-run --Werror "${cxx[@]}"
 
 cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DSIEVEBENCH_TESTS=OFF \
   -DSIEVEBENCH_BENCH=OFF >/dev/null
-mapfile -t product < <(git ls-files 'src/*.cpp' | grep -v '^src/platform/windows/')
-echo "clang-tidy: ${#product[@]} files"
-printf '%s\n' "${product[@]}" |
-  xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet 2>/dev/null
+# Sources that the naming check (readability-identifier-naming) leaves out
+# for now, as paths or globs: every other check still runs on them. For a
+# file that is being rewritten elsewhere; empty when every file keeps the
+# project's names. A header's findings show wherever it is included.
+naming_pending=()
+
+pending() {
+  local pattern
+  for pattern in "${naming_pending[@]}"; do
+    # shellcheck disable=SC2053 # the pattern is a glob
+    [[ $1 == $pattern ]] && return 0
+  done
+  return 1
+}
+
+mapfile -t product < <(git ls-files 'src/*.cpp')
+checked=()
+unnamed=()
+for source in "${product[@]}"; do
+  if pending "$source"; then unnamed+=("$source"); else checked+=("$source"); fi
+done
+echo "clang-tidy: ${#product[@]} files (${#unnamed[@]} without the naming check)"
+if [ ${#checked[@]} -gt 0 ]; then
+  printf '%s\n' "${checked[@]}" |
+    xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet 2>/dev/null
+fi
+if [ ${#unnamed[@]} -gt 0 ]; then
+  printf '%s\n' "${unnamed[@]}" |
+    xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet \
+      --checks=-readability-identifier-naming 2>/dev/null
+fi
 echo "lint: clean"

@@ -87,7 +87,7 @@ KeyCode PeekKey() {
     INPUT_RECORD record;
     DWORD count = 0;
     if (!PeekConsoleInputA(consoleSetup.consoleInput, &record, 1, &count) || count == 0) {
-      return KeyCode{NoKey, 0};
+      return KeyCode{KeyKind::kNoKey, 0};
     }
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     // Mouse, resize, menu and focus events, and every release, are dropped.
@@ -101,18 +101,18 @@ KeyCode PeekKey() {
 
     if (c != 0) {
       if ((k & (RIGHT_ALT_PRESSED | LEFT_ALT_PRESSED)) != 0 && InLetterRows(s)) {
-        return KeyCode{ExtendedKey, 0};
+        return KeyCode{KeyKind::kExtendedKey, 0};
       }
-      return KeyCode{CharKey, CorrectForCapsLock(c, s, k)};
+      return KeyCode{KeyKind::kCharKey, CorrectForCapsLock(c, s, k)};
     }
     // Esc without a character gives 27 only with Caps Lock on; else 0,
     // which NextChar drops.
-    if (s == kEscScanCode) return KeyCode{CharKey, CorrectForCapsLock(c, s, k)};
+    if (s == kEscScanCode) return KeyCode{KeyKind::kCharKey, CorrectForCapsLock(c, s, k)};
     if (IsLockOrShiftKey(s)) {
       TakeRecord();
       continue;
     }
-    return KeyCode{ExtendedKey, 0};
+    return KeyCode{KeyKind::kExtendedKey, 0};
   }
 }
 
@@ -130,9 +130,9 @@ unsigned char NextChar() {
     // Pause before every look, even with records waiting: the wait polls.
     Sleep(1);
     const KeyCode key = PeekKey();
-    if (key.kind == NoKey) continue;
+    if (key.kind == KeyKind::kNoKey) continue;
     TakeRecord();
-    if (key.kind == ExtendedKey || key.character == 0) continue;
+    if (key.kind == KeyKind::kExtendedKey || key.character == 0) continue;
     return key.character;
   }
 }

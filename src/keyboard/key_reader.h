@@ -4,15 +4,15 @@
 // event are taken out of the input buffer and dropped.
 #pragma once
 
-enum KeyKind {
-  NoKey,        // no record pending, or the console input cannot be read
-  CharKey,      // a key press with a character (0 is possible: Esc without one)
-  ExtendedKey,  // a key press without a character
+enum class KeyKind : unsigned char {
+  kNoKey,        // no record pending, or the console input cannot be read
+  kCharKey,      // a key press with a character (0 is possible: Esc without one)
+  kExtendedKey,  // a key press without a character
 };
 
 struct KeyCode {
   KeyKind kind;
-  unsigned char character;  // 0 for NoKey and ExtendedKey
+  unsigned char character;  // 0 for kNoKey and kExtendedKey
 };
 
 // Looks at the first pending record without removing the one it reports on;

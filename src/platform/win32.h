@@ -17,6 +17,9 @@
 
 #else  // Linux: the project's own declarations.
 
+// Win32's names, as Win32 spells them.
+// NOLINTBEGIN(readability-identifier-naming)
+
 #include <cstddef>
 #include <cstdint>
 
@@ -230,5 +233,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 HGLOBAL WINAPI GlobalFree(HGLOBAL hMem);
 void WINAPI GetLocalTime(SYSTEMTIME* lpSystemTime);
 void WINAPI Sleep(DWORD dwMilliseconds);
+
+// NOLINTEND(readability-identifier-naming)
 
 #endif  // _WIN32

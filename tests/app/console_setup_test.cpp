@@ -24,7 +24,7 @@ class ConsoleSetupTest : public ::testing::Test {
     console = CreateMemoryConsole(80, 25);
     AttachMemoryConsole(console);
     fileFd = open("/dev/null", O_RDWR);
-    file = OpenHandle({fileFd, HandleKind::FileDescriptor, false, false});
+    file = OpenHandle({fileFd, HandleKind::kFileDescriptor, false, false});
     saved[0] = GetStdHandle(STD_INPUT_HANDLE);
     saved[1] = GetStdHandle(STD_OUTPUT_HANDLE);
     saved[2] = GetStdHandle(STD_ERROR_HANDLE);

@@ -28,59 +28,59 @@ struct PeekCase {
 
 TEST(KeyReaderTest, PeekKeyClassifiesOneRecord) {
   const PeekCase cases[] = {
-      {"plain letter", Press('a', 0x1E), CharKey, 'a', 1},
-      {"repeat count ignored", KeyRecord(true, 'a', 0x1E, 0, 3), CharKey, 'a', 1},
-      {"byte above 127", Press(0xE9, 0x1A), CharKey, 0xE9, 1},
-      {"Ctrl+C", Press(3, 0x2E, LEFT_CTRL_PRESSED), CharKey, 3, 1},
-      {"release with character", Release('a', 0x1E), NoKey, 0, 0},
-      {"mouse", OtherEvent(MOUSE_EVENT), NoKey, 0, 0},
-      {"window size", OtherEvent(WINDOW_BUFFER_SIZE_EVENT), NoKey, 0, 0},
-      {"menu", OtherEvent(MENU_EVENT), NoKey, 0, 0},
-      {"focus", OtherEvent(FOCUS_EVENT), NoKey, 0, 0},
+      {"plain letter", Press('a', 0x1E), KeyKind::kCharKey, 'a', 1},
+      {"repeat count ignored", KeyRecord(true, 'a', 0x1E, 0, 3), KeyKind::kCharKey, 'a', 1},
+      {"byte above 127", Press(0xE9, 0x1A), KeyKind::kCharKey, 0xE9, 1},
+      {"Ctrl+C", Press(3, 0x2E, LEFT_CTRL_PRESSED), KeyKind::kCharKey, 3, 1},
+      {"release with character", Release('a', 0x1E), KeyKind::kNoKey, 0, 0},
+      {"mouse", OtherEvent(MOUSE_EVENT), KeyKind::kNoKey, 0, 0},
+      {"window size", OtherEvent(WINDOW_BUFFER_SIZE_EVENT), KeyKind::kNoKey, 0, 0},
+      {"menu", OtherEvent(MENU_EVENT), KeyKind::kNoKey, 0, 0},
+      {"focus", OtherEvent(FOCUS_EVENT), KeyKind::kNoKey, 0, 0},
       // Lone modifier and lock keys.
-      {"Ctrl", Press(0, 0x1D, LEFT_CTRL_PRESSED), NoKey, 0, 0},
-      {"left Shift", Press(0, 0x2A, kShift), NoKey, 0, 0},
-      {"right Shift", Press(0, 0x36, kShift), NoKey, 0, 0},
-      {"Alt", Press(0, 0x38, kLeftAlt), NoKey, 0, 0},
-      {"Caps Lock", Press(0, 0x3A, kCaps), NoKey, 0, 0},
-      {"Num Lock", Press(0, 0x45), NoKey, 0, 0},
-      {"Scroll Lock", Press(0, 0x46), NoKey, 0, 0},
+      {"Ctrl", Press(0, 0x1D, LEFT_CTRL_PRESSED), KeyKind::kNoKey, 0, 0},
+      {"left Shift", Press(0, 0x2A, kShift), KeyKind::kNoKey, 0, 0},
+      {"right Shift", Press(0, 0x36, kShift), KeyKind::kNoKey, 0, 0},
+      {"Alt", Press(0, 0x38, kLeftAlt), KeyKind::kNoKey, 0, 0},
+      {"Caps Lock", Press(0, 0x3A, kCaps), KeyKind::kNoKey, 0, 0},
+      {"Num Lock", Press(0, 0x45), KeyKind::kNoKey, 0, 0},
+      {"Scroll Lock", Press(0, 0x46), KeyKind::kNoKey, 0, 0},
       // Keys without a character.
-      {"up arrow", Press(0, 0x48, ENHANCED_KEY), ExtendedKey, 0, 1},
-      {"F1", Press(0, 0x3B), ExtendedKey, 0, 1},
-      {"F12", Press(0, 0x58), ExtendedKey, 0, 1},
-      {"Delete", Press(0, 0x53, ENHANCED_KEY), ExtendedKey, 0, 1},
+      {"up arrow", Press(0, 0x48, ENHANCED_KEY), KeyKind::kExtendedKey, 0, 1},
+      {"F1", Press(0, 0x3B), KeyKind::kExtendedKey, 0, 1},
+      {"F12", Press(0, 0x58), KeyKind::kExtendedKey, 0, 1},
+      {"Delete", Press(0, 0x53, ENHANCED_KEY), KeyKind::kExtendedKey, 0, 1},
       // Alt on the letter rows, bounds included; Right Alt counts the same.
-      {"Alt+Q", Press('q', 0x10, kLeftAlt), ExtendedKey, 0, 1},
-      {"Alt+P", Press('p', 0x19, kLeftAlt), ExtendedKey, 0, 1},
-      {"Alt+A", Press('a', 0x1E, kRightAlt), ExtendedKey, 0, 1},
-      {"Alt+L", Press('l', 0x26, kRightAlt), ExtendedKey, 0, 1},
-      {"Alt+Z", Press('z', 0x2C, kLeftAlt), ExtendedKey, 0, 1},
-      {"Alt+M", Press('m', 0x32, kLeftAlt | kRightAlt), ExtendedKey, 0, 1},
+      {"Alt+Q", Press('q', 0x10, kLeftAlt), KeyKind::kExtendedKey, 0, 1},
+      {"Alt+P", Press('p', 0x19, kLeftAlt), KeyKind::kExtendedKey, 0, 1},
+      {"Alt+A", Press('a', 0x1E, kRightAlt), KeyKind::kExtendedKey, 0, 1},
+      {"Alt+L", Press('l', 0x26, kRightAlt), KeyKind::kExtendedKey, 0, 1},
+      {"Alt+Z", Press('z', 0x2C, kLeftAlt), KeyKind::kExtendedKey, 0, 1},
+      {"Alt+M", Press('m', 0x32, kLeftAlt | kRightAlt), KeyKind::kExtendedKey, 0, 1},
       // Alt outside the letter rows keeps its character, corrected for Caps Lock.
-      {"Alt+Tab", Press('\t', 0x0F, kLeftAlt), CharKey, '\t', 1},
-      {"Alt+[", Press('[', 0x1A, kLeftAlt), CharKey, '[', 1},
-      {"Alt+;", Press(';', 0x27, kRightAlt), CharKey, ';', 1},
-      {"Alt+,", Press(',', 0x33, kLeftAlt), CharKey, ',', 1},
-      {"Alt+! with Caps", Press('!', 0x02, kLeftAlt | kCaps), CharKey, '1', 1},
+      {"Alt+Tab", Press('\t', 0x0F, kLeftAlt), KeyKind::kCharKey, '\t', 1},
+      {"Alt+[", Press('[', 0x1A, kLeftAlt), KeyKind::kCharKey, '[', 1},
+      {"Alt+;", Press(';', 0x27, kRightAlt), KeyKind::kCharKey, ';', 1},
+      {"Alt+,", Press(',', 0x33, kLeftAlt), KeyKind::kCharKey, ',', 1},
+      {"Alt+! with Caps", Press('!', 0x02, kLeftAlt | kCaps), KeyKind::kCharKey, '1', 1},
       // Caps Lock correction by scan code.
-      {"Caps: ! to 1", Press('!', 0x02, kCaps), CharKey, '1', 1},
-      {"Caps+Shift: 1 to !", Press('1', 0x02, kCaps | kShift), CharKey, '!', 1},
-      {"Caps: 1 stays", Press('1', 0x02, kCaps), CharKey, '1', 1},
-      {"no Caps: ! stays", Press('!', 0x02), CharKey, '!', 1},
-      {"no Caps, Shift: 1 stays", Press('1', 0x02, kShift), CharKey, '1', 1},
-      {"Caps: other char stays", Press('x', 0x02, kCaps), CharKey, 'x', 1},
-      {"Caps: } to ]", Press('}', 0x1B, kCaps), CharKey, ']', 1},
-      {"Caps+Shift: ' to \"", Press('\'', 0x28, kCaps | kShift), CharKey, '"', 1},
-      {"Caps+Shift: / to ?", Press('/', 0x35, kCaps | kShift), CharKey, '?', 1},
-      {"Caps: ? to /", Press('?', 0x35, kCaps), CharKey, '/', 1},
-      {"scan code low byte only", Press('/', 0xE035, kCaps | kShift), CharKey, '?', 1},
-      {"Caps+Shift: letter stays", Press('a', 0x1E, kCaps | kShift), CharKey, 'a', 1},
-      {"Caps: capital stays", Press('A', 0x1E, kCaps), CharKey, 'A', 1},
+      {"Caps: ! to 1", Press('!', 0x02, kCaps), KeyKind::kCharKey, '1', 1},
+      {"Caps+Shift: 1 to !", Press('1', 0x02, kCaps | kShift), KeyKind::kCharKey, '!', 1},
+      {"Caps: 1 stays", Press('1', 0x02, kCaps), KeyKind::kCharKey, '1', 1},
+      {"no Caps: ! stays", Press('!', 0x02), KeyKind::kCharKey, '!', 1},
+      {"no Caps, Shift: 1 stays", Press('1', 0x02, kShift), KeyKind::kCharKey, '1', 1},
+      {"Caps: other char stays", Press('x', 0x02, kCaps), KeyKind::kCharKey, 'x', 1},
+      {"Caps: } to ]", Press('}', 0x1B, kCaps), KeyKind::kCharKey, ']', 1},
+      {"Caps+Shift: ' to \"", Press('\'', 0x28, kCaps | kShift), KeyKind::kCharKey, '"', 1},
+      {"Caps+Shift: / to ?", Press('/', 0x35, kCaps | kShift), KeyKind::kCharKey, '?', 1},
+      {"Caps: ? to /", Press('?', 0x35, kCaps), KeyKind::kCharKey, '/', 1},
+      {"scan code low byte only", Press('/', 0xE035, kCaps | kShift), KeyKind::kCharKey, '?', 1},
+      {"Caps+Shift: letter stays", Press('a', 0x1E, kCaps | kShift), KeyKind::kCharKey, 'a', 1},
+      {"Caps: capital stays", Press('A', 0x1E, kCaps), KeyKind::kCharKey, 'A', 1},
       // Esc.
-      {"Esc with 27", Press(27, 0x01), CharKey, 27, 1},
-      {"Esc without char, Caps", Press(0, 0x01, kCaps), CharKey, 27, 1},
-      {"Esc without char", Press(0, 0x01), CharKey, 0, 1},
+      {"Esc with 27", Press(27, 0x01), KeyKind::kCharKey, 27, 1},
+      {"Esc without char, Caps", Press(0, 0x01, kCaps), KeyKind::kCharKey, 27, 1},
+      {"Esc without char", Press(0, 0x01), KeyKind::kCharKey, 0, 1},
   };
   for (const PeekCase& c : cases) {
     TestConsole console(10, 3);
@@ -94,11 +94,11 @@ TEST(KeyReaderTest, PeekKeyClassifiesOneRecord) {
 
 TEST(KeyReaderTest, PeekKeyOnEmptyOrFailingInputGivesNoKey) {
   TestConsole console(10, 3);
-  EXPECT_EQ(PeekKey().kind, NoKey);
+  EXPECT_EQ(PeekKey().kind, KeyKind::kNoKey);
 
   QueueInputRecord(console.input(), OtherEvent(MOUSE_EVENT));
   FailMemoryConsolePeek(console.input(), true);
-  EXPECT_EQ(PeekKey().kind, NoKey);
+  EXPECT_EQ(PeekKey().kind, KeyKind::kNoKey);
   EXPECT_EQ(PendingInputRecords(console.input()), 1u);  // nothing is removed
 }
 

@@ -1,7 +1,7 @@
 // The software arithmetic against the stored x87 results of the edge cases
-// (edge_table.inc, written on x86 by writer/write_edge_table.cpp). This is
-// the check that runs on every processor; on x86 the table is also held to
-// the x87 itself, so that a stale table cannot pass.
+// (edge_table.inc, written on x86 by tools/edge_table/write_edge_table.cpp).
+// This is the check that runs on every processor; on x86 the table is also
+// held to the x87 itself, so that a stale table cannot pass.
 #include "numeric/edge_table.h"
 
 #include <gtest/gtest.h>

@@ -104,6 +104,7 @@ TEST(AttributeTest, ConsoleColoursBecomeSgrColours) {
       {0x0F, "0;97;40"},  // intensity: 90-97
       {0x1F, "0;97;44"},  {0x70, "0;30;47"},   {0xF0, "0;30;107"}, {0x9C, "0;91;104"},
       {0xC7, "0;37;101"}, {0x4007, "0;37;40"},  // bits above the colours do not reach the terminal
+      {0x80, "0;30;100"},  // bright black background: the first of three digits
   };
   for (const AttributeCase& c : cases) {
     char text[16];

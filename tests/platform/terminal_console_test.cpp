@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/linux/terminal_state.h"
 #include "platform/win32.h"
 
 namespace {
@@ -171,13 +172,13 @@ HANDLE OpenConsoleInput() {
   ExitProcess(0);
 }
 
-// The size changes four times (wider, narrower, taller, shorter) without
-// the signal thread having counted it yet, as when a key is read before
-// SIGWINCH is handled: each screen call still asks the terminal again.
+// The size changes five times (wider, narrower, taller, shorter, narrower)
+// without the signal thread having counted it yet, as when a key is read
+// before SIGWINCH is handled: each screen call still asks the terminal again.
 [[noreturn]] void FollowKernelSize() {
   OpenConsoleInput();
   Report("ready");
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     AwaitGo();
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(Screen(), &info);
@@ -509,6 +510,7 @@ TEST_F(TerminalConsoleTest, AsksAgainWhenTheKernelSizeChanges) {
       {20, 10, "\x1b[5;11R", "size 20x10 cursor 10,4"},    // narrower: text reflowed
       {20, 30, "\x1b[25;11R", "size 20x30 cursor 10,24"},  // taller: rows from the history
       {20, 5, "\x1b[9;11R", "size 20x5 cursor 10,4"},      // shorter, a late answer clipped
+      {10, 5, "\x1b[3;11R", "size 10x5 cursor 9,2"},       // narrower, a column just past clipped
   };
   Start(FollowKernelSize);
   ASSERT_EQ(NextReport(), "ready");

@@ -36,7 +36,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
   }
   const int fd = OpenTerminalInput();
   if (fd < 0) return INVALID_HANDLE_VALUE;
-  const HANDLE handle = OpenHandle({fd, HandleKind::FileDescriptor, true, true});
+  const HANDLE handle = OpenHandle({fd, HandleKind::kFileDescriptor, true, true});
   if (handle == INVALID_HANDLE_VALUE) CloseTerminalInput(fd);
   return handle;
 }

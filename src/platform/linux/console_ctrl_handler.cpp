@@ -16,6 +16,8 @@ struct ControlHandlers {
 
 }  // namespace
 
+// Win32's parameter names.
+// NOLINTNEXTLINE(readability-identifier-naming)
 BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
   std::lock_guard<std::mutex> guard(handlers.lock);
   if (HandlerRoutine == nullptr) {

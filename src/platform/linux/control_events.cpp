@@ -9,7 +9,8 @@
 #include <cstdlib>
 
 #include "platform/linux/console_ctrl_handler.h"
-#include "platform/linux/terminal_console.h"
+#include "platform/linux/terminal_restore.h"
+#include "platform/linux/terminal_state.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ bool StartSignalThread() {
   return true;
 }
 
-[[maybe_unused]] const bool signalThreadStarted = StartSignalThread();
+[[maybe_unused]] const bool kSignalThreadStarted = StartSignalThread();
 
 }  // namespace
 

@@ -7,9 +7,9 @@ namespace {
 constexpr int kHandleCount = 64;
 
 HandleEntry handleTable[kHandleCount] = {
-    {0, HandleKind::FileDescriptor, true, false},
-    {1, HandleKind::FileDescriptor, false, false},
-    {2, HandleKind::FileDescriptor, false, false},
+    {0, HandleKind::kFileDescriptor, true, false},
+    {1, HandleKind::kFileDescriptor, false, false},
+    {2, HandleKind::kFileDescriptor, false, false},
 };
 
 HANDLE HandleOfIndex(int index) {
@@ -22,12 +22,12 @@ HandleEntry* LookUpHandle(HANDLE handle) {
   const std::intptr_t value = reinterpret_cast<std::intptr_t>(handle);
   if (value <= 0 || value % 4 != 0 || value / 4 > kHandleCount) return nullptr;
   HandleEntry* entry = &handleTable[value / 4 - 1];
-  return entry->kind == HandleKind::Free ? nullptr : entry;
+  return entry->kind == HandleKind::kFree ? nullptr : entry;
 }
 
 HANDLE OpenHandle(const HandleEntry& entry) {
   for (int index = kStandardEntries; index < kHandleCount; ++index) {
-    if (handleTable[index].kind == HandleKind::Free) {
+    if (handleTable[index].kind == HandleKind::kFree) {
       handleTable[index] = entry;
       return HandleOfIndex(index);
     }
@@ -39,5 +39,5 @@ HANDLE StandardEntryHandle(int index) { return HandleOfIndex(index); }
 
 void FreeHandleEntry(HandleEntry& entry) {
   if (&entry >= handleTable && &entry < handleTable + kStandardEntries) return;
-  entry = HandleEntry{-1, HandleKind::Free, false, false};
+  entry = HandleEntry{-1, HandleKind::kFree, false, false};
 }

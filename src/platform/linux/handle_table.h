@@ -7,8 +7,8 @@
 #include "platform/win32.h"
 
 enum class HandleKind : unsigned char {
-  Free,
-  FileDescriptor,
+  kFree,
+  kFileDescriptor,
 };
 
 struct HandleEntry {

@@ -2,7 +2,7 @@
 // handle table. CreateFileA, which opens only the console input, is with
 // the console calls.
 #include "platform/linux/handle_table.h"
-#include "platform/linux/terminal_console.h"
+#include "platform/linux/terminal_input.h"
 #include "platform/win32.h"
 
 namespace {

@@ -401,16 +401,16 @@ bool SequenceToKey(unsigned char introducer, const unsigned char* middle, std::s
 }
 
 // Bytes after CSI or SS3: parameter and intermediate bytes 0x20-0x3F, then
-// one final byte 0x40-0x7E. `start` is the index of the first byte after
+// one final byte 0x40-0x7E. `kStart` is the index of the first byte after
 // the introducer.
 KeyDecoding DecodeSequence(const unsigned char* bytes, std::size_t count, bool complete) {
-  constexpr std::size_t start = 2;
+  constexpr std::size_t kStart = 2;
   const std::size_t limit = count < kMaxKeySequence ? count : kMaxKeySequence;
-  for (std::size_t i = start; i < limit; ++i) {
+  for (std::size_t i = kStart; i < limit; ++i) {
     const unsigned char b = bytes[i];
     if (b >= kFirstFinalByte && b <= kLastFinalByte) {
       TerminalKey key{};
-      if (SequenceToKey(bytes[1], bytes + start, i - start, b, &key)) return Decided(i + 1, key);
+      if (SequenceToKey(bytes[1], bytes + kStart, i - kStart, b, &key)) return Decided(i + 1, key);
       return Swallowed(i + 1);
     }
     // A byte that cannot be part of a sequence ends it unfinished; that
@@ -421,10 +421,10 @@ KeyDecoding DecodeSequence(const unsigned char* bytes, std::size_t count, bool c
   if (!complete) return kUndecided;
   // Nothing more came. ESC [ or ESC O alone was Alt with that character;
   // a sequence broken off after its parameters is swallowed.
-  if (count == start) {
+  if (count == kStart) {
     TerminalKey key = ByteKey(bytes[1], 0x7F);
     key.controlKeyState |= LEFT_ALT_PRESSED;
-    return Decided(start, key);
+    return Decided(kStart, key);
   }
   return Swallowed(count);
 }

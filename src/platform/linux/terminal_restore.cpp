@@ -6,6 +6,8 @@
 // program never read stays in the terminal's queue: the settings go back
 // without flushing it, and keys the layer read past to find a reply of the
 // terminal go back into it first.
+#include "platform/linux/terminal_restore.h"
+
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -14,7 +16,6 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/linux/terminal_console.h"
 #include "platform/linux/terminal_sequences.h"
 #include "platform/linux/terminal_state.h"
 

@@ -1,16 +1,18 @@
-// The terminal console's screen side: the terminal is the whole screen
-// buffer. Cells are drawn at their place as code page 437 glyphs in UTF-8,
-// the console's cursor is tracked here and the terminal's cursor put back on
-// it after every call, and every call sends its bytes with one write().
-#include <errno.h>
-#include <poll.h>
+// The terminal console's screen side, the top of the layer: the terminal is
+// the whole screen buffer. Cells are drawn at their place as code page 437
+// glyphs in UTF-8, the console's cursor is tracked here and the terminal's
+// cursor put back on it after every call, and every call sends its bytes
+// with one write().
+#include "platform/linux/terminal_screen.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "platform/linux/cp437.h"
-#include "platform/linux/terminal_console.h"
+#include "platform/linux/terminal_input.h"
+#include "platform/linux/terminal_restore.h"
 #include "platform/linux/terminal_sequences.h"
 #include "platform/linux/terminal_state.h"
 
@@ -26,16 +28,13 @@ int FormatAttribute(WORD attributes, char* text) {
       ((foreground & 8) != 0 ? kSgrBrightForeground : kSgrForeground) + kSgrColour[foreground & 7];
   const int bg =
       ((background & 8) != 0 ? kSgrBrightBackground : kSgrBackground) + kSgrColour[background & 7];
-  int n = 0;
+  std::size_t n = 0;
   text[n++] = kSgrResetParameter;
   text[n++] = static_cast<char>(kParameterSeparator);
-  text[n++] = static_cast<char>('0' + fg / 10);
-  text[n++] = static_cast<char>('0' + fg % 10);
+  n = AppendNumber(text, n, fg);
   text[n++] = static_cast<char>(kParameterSeparator);
-  if (bg >= 100) text[n++] = '1';
-  text[n++] = static_cast<char>('0' + bg / 10 % 10);
-  text[n++] = static_cast<char>('0' + bg % 10);
-  return n;
+  n = AppendNumber(text, n, bg);
+  return static_cast<int>(n);
 }
 
 namespace {
@@ -57,21 +56,7 @@ struct ScreenOutput {
 } output;
 
 void FlushOutput() {
-  const char* next = output.bytes;
-  std::size_t left = output.length;
-  while (left > 0 && !output.failed) {
-    const ssize_t n = write(output.fd, next, left);
-    if (n > 0) {
-      next += n;
-      left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      // Someone made the descriptor non-blocking: wait until it takes more.
-      pollfd ready = {output.fd, POLLOUT, 0};
-      poll(&ready, 1, -1);
-    } else if (n == 0 || errno != EINTR) {
-      output.failed = true;
-    }
-  }
+  if (!output.failed && !WriteFully(output.fd, output.bytes, output.length)) output.failed = true;
   output.length = 0;
 }
 
@@ -105,26 +90,6 @@ void PutGlyph(CHAR c) {
 }
 
 // ---- Screen state -----------------------------------------------------------
-
-// The kernel's size of the terminal, 0 where it knows none; COORD holds at
-// most 32,767.
-COORD KernelSize(const winsize& window) {
-  const int width = window.ws_col > 32767 ? 32767 : window.ws_col;
-  const int height = window.ws_row > 32767 ? 32767 : window.ws_row;
-  return {static_cast<SHORT>(width), static_cast<SHORT>(height)};
-}
-
-}  // namespace
-
-COORD ScreenSize(const winsize& window) {
-  if (window.ws_col == 0 || window.ws_row == 0) {
-    if (terminal.learntSize.X > 0 && terminal.learntSize.Y > 0) return terminal.learntSize;
-    return {80, 24};
-  }
-  return KernelSize(window);
-}
-
-namespace {
 
 // For every screen call: the size now, and the cursor. The cursor is learnt
 // from the terminal on the first call and again after every size change,

@@ -1,7 +1,8 @@
 // The terminal console's input side: taking the terminal, asking it where
 // its cursor is, the console modes, and the input buffer (terminal bytes
-// decoded into key records). The screen side is in terminal_screen.cpp, the
-// restore in terminal_restore.cpp.
+// decoded into key records). Above the record (terminal_state.cpp), the
+// restore and the control events; the screen side (terminal_screen.cpp) is
+// above this file.
 //
 // The terminal's own input queue is the console's input buffer: bytes are
 // read from it only when a record is asked for, one key at a time, and a
@@ -10,28 +11,24 @@
 // ahead for the shell) stays there for the next reader; keys read past only
 // to reach a reply of the terminal are given back to it at the restore.
 //
-// The file reads top-down, each section using only those above it: the
-// record and its lock, size changes, writing, taking the terminal, reading
-// bytes, asking the terminal, the input buffer, and the console calls last.
-#include "platform/linux/terminal_console.h"
+// The file reads top-down, each section using only those above it: taking
+// the terminal, reading bytes, asking the terminal, the input buffer, and
+// the console calls last.
+#include "platform/linux/terminal_input.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-#include <cstdint>
 #include <cstring>
 
 #include "platform/linux/control_events.h"
 #include "platform/linux/terminal_keys.h"
+#include "platform/linux/terminal_restore.h"
 #include "platform/linux/terminal_sequences.h"
 #include "platform/linux/terminal_state.h"
 
@@ -39,14 +36,9 @@
 
 namespace {
 
-// A new console's input mode: processed, line and echo input, mouse, insert
-// and quick edit (with the extended flag that quick edit needs).
-constexpr DWORD kDefaultInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                    ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE |
-                                    ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS;
-// The flags SetConsoleMode accepts: the eight above and virtual-terminal
-// input (0x200) for input; processed, wrap, virtual-terminal processing,
-// no auto return and grid (0x1 to 0x10) for output.
+// The flags SetConsoleMode accepts: the eight of a new console's mode
+// (kDefaultInputMode) and virtual-terminal input (0x200) for input; processed, wrap,
+// virtual-terminal processing, no auto return and grid (0x1 to 0x10) for output.
 constexpr DWORD kValidInputModes = 0x2FF;
 constexpr DWORD kValidOutputModes = 0x1F;
 
@@ -65,134 +57,9 @@ long long NowMs() {
 
 }  // namespace
 
-// ---- The terminal record and its lock ---------------------------------------
-
-TerminalState terminal = {
-    .fd = -1,
-    .controlling = false,
-    .inputTaken = false,
-    .found = {},
-    .inputMode = kDefaultInputMode,
-    .outputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT,
-    .hooksInstalled = false,
-    .screenFd = -1,
-    .cursorKnown = false,
-    .cursorLearntAt = 0,
-    .kernelSizeThen = {0, 0},
-    .cursor = {0, 0},
-    .learntSize = {0, 0},
-    .unanswered = false,
-    .cursorInfo = {25, TRUE},
-    .shapeChanged = false,
-    .bytes = {},
-    .byteCount = 0,
-    .lastByteMs = 0,
-    .records = {},
-    .recordHead = 0,
-    .recordCount = 0,
-    .resizesSeen = 0,
-    .hungUp = false,
-};
-
-namespace {
-
-pthread_mutex_t terminalLock = PTHREAD_MUTEX_INITIALIZER;
-
-}  // namespace
-
-void LockTerminal() { pthread_mutex_lock(&terminalLock); }
-void UnlockTerminal() { pthread_mutex_unlock(&terminalLock); }
-
-void HoldTerminal() {
-  timespec deadline{};
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += 1;
-  pthread_mutex_timedlock(&terminalLock, &deadline);
-}
-
-// ---- Size changes -----------------------------------------------------------
-
-namespace {
-
-// Size changes noted by the signal thread; the reader queues one event per
-// change it sees, the screen side asks the terminal again.
-std::atomic<unsigned> resizeCount{0};
-// Written by the signal thread to wake a reader waiting in poll.
-std::atomic<int> wakeFd{-1};
-
-void DrainWake() {
-  const int fd = wakeFd.load();
-  if (fd < 0) return;
-  std::uint64_t count = 0;
-  while (read(fd, &count, sizeof count) > 0) {
-  }
-}
-
-}  // namespace
-
-unsigned ResizesNoted() { return resizeCount.load(); }
-
-void NoteTerminalResized() {
-  resizeCount.fetch_add(1);
-  const int fd = wakeFd.load();
-  const std::uint64_t one = 1;
-  if (fd >= 0 && write(fd, &one, sizeof one) < 0) {
-    // The reader is woken already (the counter is full) or will look anyway.
-  }
-}
-
-// ---- Writing to the terminal ------------------------------------------------
-
-void WriteFully(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
-std::size_t AppendText(char* buffer, std::size_t length, const char* text) {
-  const std::size_t n = std::strlen(text);
-  std::copy(text, text + n, buffer + length);
-  return length + n;
-}
-
-std::size_t AppendNumber(char* buffer, std::size_t length, int value) {
-  char digits[10];
-  std::size_t n = 0;
-  unsigned rest = value < 0 ? 0U : static_cast<unsigned>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  while (n > 0) buffer[length++] = digits[--n];
-  return length;
-}
-
-std::size_t AppendCursorAt(char* buffer, std::size_t length, int x, int y) {
-  length = AppendText(buffer, length, kCsi);
-  length = AppendNumber(buffer, length, y + 1);
-  buffer[length++] = static_cast<char>(kParameterSeparator);
-  length = AppendNumber(buffer, length, x + 1);
-  buffer[length++] = kCursorPositionFinal;
-  return length;
-}
-
 // ---- Taking the terminal ----------------------------------------------------
 
 namespace {
-
-// The layer's own descriptors stay above 2. With a standard stream closed
-// (`>&-`), open() would hand out its number, and the standard handle would
-// then name the layer's descriptor and lose it when that is closed.
-int AboveStandardStreams(int fd) {
-  if (fd < 0 || fd > 2) return fd;
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  close(fd);
-  return moved;
-}
 
 // Record reading wants every key as it is typed and nothing echoed,
 // whatever the console mode says; Ctrl+C raises SIGINT only with processed
@@ -235,7 +102,7 @@ bool TakeTerminal(int hintFd) {
     if (fd < 0 && hintFd >= 0 && isatty(hintFd)) fd = fcntl(hintFd, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return false;
     terminal.fd = fd;
-    wakeFd = AboveStandardStreams(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    OpenResizeWake();
   }
   if (!terminal.inputTaken) {
     termios found{};
@@ -394,7 +261,7 @@ void DecodeKeys(int fd, std::size_t wanted) {
 }
 
 void QueueResize(int fd) {
-  const unsigned resizes = resizeCount.load();
+  const unsigned resizes = ResizesNoted();
   if (resizes == terminal.resizesSeen || terminal.recordCount == kInputRecords) return;
   terminal.resizesSeen = resizes;
   winsize size{};
@@ -407,7 +274,7 @@ void QueueResize(int fd) {
 
 // What a request for `wanted` records needs, turned into records.
 void PumpInput(int fd, std::size_t wanted) {
-  DrainWake();
+  DrainResizeWake();
   QueueResize(fd);
   DecodeKeys(fd, wanted);
 }
@@ -415,7 +282,7 @@ void PumpInput(int fd, std::size_t wanted) {
 // Waits until fd has bytes, a resize wakes it, or timeoutMs passes (-1: no
 // limit); the lock is let go meanwhile.
 void WaitForInput(int fd, int timeoutMs) {
-  pollfd ready[2] = {{fd, POLLIN, 0}, {wakeFd.load(), POLLIN, 0}};
+  pollfd ready[2] = {{fd, POLLIN, 0}, {ResizeWakeFd(), POLLIN, 0}};
   UnlockTerminal();
   poll(ready, ready[1].fd >= 0 ? 2 : 1, timeoutMs);
   LockTerminal();

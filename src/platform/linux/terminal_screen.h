@@ -1,0 +1,23 @@
+// The terminal console's screen side (terminal_screen.cpp), the top of the
+// layer: drawing cells, scrolling, the cursor. Only the console calls are
+// above it.
+#pragma once
+
+#include "platform/linux/handle_table.h"
+#include "platform/win32.h"
+
+BOOL TerminalGetCursorInfo(const HandleEntry& entry, CONSOLE_CURSOR_INFO* info);
+BOOL TerminalSetCursorInfo(const HandleEntry& entry, const CONSOLE_CURSOR_INFO* info);
+BOOL TerminalGetScreenBufferInfo(const HandleEntry& entry, CONSOLE_SCREEN_BUFFER_INFO* info);
+BOOL TerminalWriteOutput(const HandleEntry& entry, const CHAR_INFO* buffer, COORD bufferSize,
+                         COORD bufferCoord, SMALL_RECT* writeRegion);
+// Only the scroll that moves the whole buffer up (full width, down to the
+// last row, onto row 0, no clipping) can be done on a terminal; any other
+// rectangle fails.
+BOOL TerminalScroll(const HandleEntry& entry, const SMALL_RECT* scroll, const SMALL_RECT* clip,
+                    COORD destination, const CHAR_INFO* fill);
+BOOL TerminalSetCursorPosition(const HandleEntry& entry, COORD position);
+
+// The SGR parameters of a cell attribute, "0;37;40" for 7, into text (at
+// least 16 bytes); returns the length.
+int FormatAttribute(WORD attributes, char* text);
