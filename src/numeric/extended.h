@@ -40,7 +40,7 @@ enum class ExtendedKind : std::uint8_t {
   kInfinity,     // exponent 0x7FFF, significand 0x8000000000000000
   kQuietNaN,     // exponent 0x7FFF, bits 63 and 62 set
   kSignalling,   // exponent 0x7FFF, bit 63 set, bit 62 clear, not infinity
-  kUnsupported,  // unnormals, pseudo-infinities, pseudo-NaNs: the default NaN
+  kUnsupported,  // unnormals, pseudo-infinities, pseudo-NaNs
 };
 
 ExtendedKind KindOf(Extended value);
