@@ -72,7 +72,7 @@ wine-test: windows
 	ctest --test-dir build-win64 --output-on-failure -j $(JOBS)
 
 # dist/: a ZIP per Windows target and a .tar.gz per Linux build.
-package: build windows i686 aarch64
+package: build windows $(CROSS)
 	bash tools/package.sh $(BUILD)
 
 # Reliability: everything built with AddressSanitizer and

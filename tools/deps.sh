@@ -19,8 +19,10 @@ packages=(
   # cross compiler.
   g++-aarch64-linux-gnu qemu-user g++-i686-linux-gnu
   # The other Linux processors, all under qemu-user: 32-bit Arm (armhf),
-  # RISC-V, little-endian POWER and big-endian IBM Z.
+  # RISC-V, little-endian POWER and big-endian IBM Z; the locale sources,
+  # from which localedef writes a big-endian C.UTF-8 for the IBM Z tests.
   g++-arm-linux-gnueabihf g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
+  locales
 )
 packages_i386=(wine32 libc6)
 

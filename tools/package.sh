@@ -4,12 +4,16 @@
 #     sievebench.exe and README.txt (CRLF line ends, for Notepad)
 #   sievebench-VERSION-linux-x86_64.tar.gz,
 #   sievebench-VERSION-linux-i686.tar.gz,
-#   sievebench-VERSION-linux-aarch64.tar.gz
+#   sievebench-VERSION-linux-aarch64.tar.gz,
+#   sievebench-VERSION-linux-armhf.tar.gz,
+#   sievebench-VERSION-linux-riscv64.tar.gz,
+#   sievebench-VERSION-linux-ppc64le.tar.gz,
+#   sievebench-VERSION-linux-s390x.tar.gz
 #     sievebench and README
 # each inside a folder of the archive's name. The programs are stripped
 # copies of the Linux build (LINUX_BUILD, default build/), build-win32/,
-# build-win64/, build-i686/ and build-aarch64/
-# (make build windows i686 aarch64):
+# build-win64/ and build-<target>/ for each Linux cross target
+# (make build windows i686 aarch64 armhf riscv64 ppc64le s390x):
 #   tools/package.sh [LINUX_BUILD]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -44,7 +48,7 @@ EOF
 
 require() {
   [ -f "$1" ] || {
-    echo "package.sh: $1 is missing; run make build windows i686 aarch64 first" >&2
+    echo "package.sh: $1 is missing; run make build windows i686 aarch64 armhf riscv64 ppc64le s390x first" >&2
     exit 1
   }
 }
@@ -88,3 +92,18 @@ Debian or Ubuntu, that is the package libc6:i386."
 linux_package aarch64 build-aarch64 aarch64-linux-gnu-strip "
 
 It is a 64-bit Arm program (aarch64) and needs only the C library."
+linux_package armhf build-armhf arm-linux-gnueabihf-strip "
+
+It is a 32-bit Arm program (armhf: ARMv7 with hardware floating point, as
+on a Raspberry Pi 2 or later) and needs only the C library."
+linux_package riscv64 build-riscv64 riscv64-linux-gnu-strip "
+
+It is a 64-bit RISC-V program (riscv64, RV64GC) and needs only the C
+library."
+linux_package ppc64le build-ppc64le powerpc64le-linux-gnu-strip "
+
+It is a 64-bit little-endian POWER program (ppc64le, POWER8 or later) and
+needs only the C library."
+linux_package s390x build-s390x s390x-linux-gnu-strip "
+
+It is a 64-bit IBM Z program (s390x) and needs only the C library."

@@ -40,9 +40,6 @@ constexpr Extended kTen = ValueOf({0xA000000000000000, 0x4002});
 constexpr int kLargestStep = 4096;  // the exponent of the last large power
 constexpr int kScaledDigits = 18;   // digits of the scaled integer N
 
-constexpr int kExponentBias = 16383;
-constexpr std::uint16_t kTopExponent = 0x7FFF;  // infinities and NaNs
-
 // |x| x 10^n, the power built from the table: first one step of 10^4096 when
 // |n| exceeds it, then 10^(|n| mod 8) times 10^(8 x 2^i) for each set bit i of
 // |n| / 8, lowest bit first. |n| <= 4949 for any normal value, so after the
@@ -67,17 +64,49 @@ Extended ScaleByPowerOfTen(Extended magnitude, int n) {
 
 // ---- Value to decimal record ---------------------------------------------
 
-// The value as 0.d1 d2 ... dP x 10^pointPosition. digits[0] is the sign
-// byte, digits[1..P] the digit characters, digits[P + 1] the extra digit
-// that rounding looks at.
+// How the text takes an encoding: as zero (no sign), as an infinity (with
+// its sign), or as a number whose digits are worked out.
+enum class NumberClass : std::uint8_t { kZero, kInfinity, kNumber };
+
+// Infinities are told by the top sixteen bits of the significand alone:
+// 0x8000, the leading bit with bits 48 to 62 clear. So a signalling NaN
+// whose payload lies wholly in bits 0 to 47 prints as an infinity of its
+// sign too; quiet NaNs, the other signalling NaNs, pseudo-infinities and
+// pseudo-NaNs print as zero.
+constexpr std::uint64_t kPayloadAboveBit47 = ((1ULL << 14) - 1) << 48;  // bits 48 to 61
+
+NumberClass ClassOf(Extended value) {
+  switch (KindOf(value)) {
+    case ExtendedKind::kZero:
+    case ExtendedKind::kQuietNaN:
+      return NumberClass::kZero;
+    case ExtendedKind::kFinite:  // denormals and pseudo-denormals are dropped
+      return value.exponent == 0 ? NumberClass::kZero : NumberClass::kNumber;
+    case ExtendedKind::kInfinity:
+      return NumberClass::kInfinity;
+    case ExtendedKind::kSignalling:
+      return (value.significand & kPayloadAboveBit47) == 0 ? NumberClass::kInfinity
+                                                           : NumberClass::kZero;
+    case ExtendedKind::kUnsupported:
+      // Unnormals are converted, the arithmetic taking them as the x87
+      // does; pseudo-infinities and pseudo-NaNs are dropped.
+      return value.exponent == kTopExponent ? NumberClass::kZero : NumberClass::kNumber;
+  }
+  return NumberClass::kZero;
+}
+
+// The value as 0.d1 d2 ... dP x 10^pointPosition, and its sign: digits[0]
+// to digits[P - 1] are d1 to dP as characters, digits[P] the extra digit
+// that rounding looks at (P <= 17).
 struct DecimalRecord {
-  char digits[1 + kScaledDigits];
+  char digits[kScaledDigits];
   int pointPosition;  // E
   bool negative;
 };
 
+// All count + 1 digits, the extra one included.
 void FillDigits(DecimalRecord& record, int count, char digit) {
-  for (int i = 1; i <= count + 1; ++i) record.digits[i] = digit;
+  for (int i = 0; i <= count; ++i) record.digits[i] = digit;
 }
 
 // Steps of a normal number's digits; |x| has binary exponent e2.
@@ -105,21 +134,21 @@ void DigitsOfNormal(Extended magnitude, int e2, int count, DecimalRecord& record
 
   // Digits count + 2 to 18 are never looked at.
   for (int i = count + 1; i < kScaledDigits; ++i) n /= 10;
-  for (int i = count + 1; i >= 1; --i) {
+  for (int i = count; i >= 0; --i) {
     record.digits[i] = static_cast<char>('0' + n % 10);
     n /= 10;
   }
 
   // Round on digit count + 1 alone, ties to even on that digit.
-  const char next = record.digits[count + 1];
-  const bool lastOdd = ((record.digits[count] - '0') & 1) != 0;
+  const char next = record.digits[count];
+  const bool lastOdd = ((record.digits[count - 1] - '0') & 1) != 0;
   if (next > '5' || (next == '5' && lastOdd)) {
-    int i = count;
-    while (i >= 1 && record.digits[i] == '9') record.digits[i--] = '0';
-    if (i >= 1) {
+    int i = count - 1;
+    while (i >= 0 && record.digits[i] == '9') record.digits[i--] = '0';
+    if (i >= 0) {
       ++record.digits[i];
     } else {  // all nines: 1 followed by zeros, one place further left
-      record.digits[1] = '1';
+      record.digits[0] = '1';
       ++dexp;
     }
   }
@@ -128,30 +157,23 @@ void DigitsOfNormal(Extended magnitude, int e2, int count, DecimalRecord& record
 
 DecimalRecord DecimalOf(Extended value, int count) {
   DecimalRecord record;
-  // Zeros of either sign, denormals and NaNs: all digits zero, no sign.
-  bool zero = value.exponent == 0;
-  if (value.exponent == kTopExponent) {
-    if ((value.significand >> 48) == 0x8000) {
-      // An infinity: all nines at E = 999, which prints as 9.99...E+998.
+  switch (ClassOf(value)) {
+    case NumberClass::kZero:  // all digits zero, no sign
+      record.negative = false;
+      FillDigits(record, count, '0');
+      record.pointPosition = 1;
+      break;
+    case NumberClass::kInfinity:  // all nines at E = 999: 9.99...E+998
       record.negative = value.negative;
       FillDigits(record, count, '9');
       record.pointPosition = 999;
-      record.digits[0] = record.negative ? '-' : ' ';
-      return record;
-    }
-    zero = true;
+      break;
+    case NumberClass::kNumber:
+      record.negative = value.negative;
+      DigitsOfNormal(Extended{value.significand, value.exponent, false},
+                     value.exponent - kExponentBias, count, record);
+      break;
   }
-  if (zero) {
-    record.negative = false;
-    FillDigits(record, count, '0');
-    record.pointPosition = 1;
-  } else {
-    // Unnormals come here too: the arithmetic treats them as the x87 does.
-    record.negative = value.negative;
-    const Extended magnitude{value.significand, value.exponent, false};
-    DigitsOfNormal(magnitude, value.exponent - kExponentBias, count, record);
-  }
-  record.digits[0] = record.negative ? '-' : ' ';
   return record;
 }
 
@@ -180,13 +202,13 @@ char* PutExponent(char* out, int exponent) {
 }
 
 std::size_t LayOut(const DecimalRecord& record, int count, char* text) {
-  const char* d = record.digits + 1;  // d[0] is d1
+  const char* d = record.digits;  // d[0] is d1
   const int e = record.pointPosition;
   int k = count;
   while (k > 0 && d[k - 1] == '0') --k;
 
   char* out = text;
-  *out++ = record.digits[0];
+  *out++ = record.negative ? '-' : ' ';
   if (k == 0) {
     *out++ = '0';
   } else if (k <= e && e <= count) {  // integer form

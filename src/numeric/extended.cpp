@@ -1,7 +1,7 @@
 // The 80-bit extended arithmetic in plain 64-bit integer code.
 //
 // Every operation follows the same steps:
-//   1. classify each operand by its fields (Kind);
+//   1. classify each operand by its fields (ExtendedKind, KindOf);
 //   2. settle the special cases: an unsupported encoding or an invalid
 //      operation gives the default NaN, a NaN operand gives a quiet NaN
 //      chosen as the x87 chooses it, zeros and infinities give their fixed
@@ -23,31 +23,20 @@ namespace {
 
 // ---- Encodings ----------------------------------------------------------
 
-constexpr std::int32_t kBias = 16383;
-constexpr std::uint16_t kTopExponent = 0x7FFF;  // infinities and NaNs
 constexpr std::uint64_t kLeadingBit = 1ULL << 63;
 constexpr std::uint64_t kQuietBit = 1ULL << 62;
 
+// A 64-bit double's fields: 52 fraction bits behind an implicit leading
+// bit, an 11-bit exponent field with bias 1023.
+constexpr int kDoubleFractionBits = 52;
+constexpr std::int32_t kDoubleBias = 1023;
+constexpr std::int32_t kDoubleTopExponent = 0x7FF;  // infinities and NaNs
+constexpr std::uint64_t kDoubleFraction = (1ULL << kDoubleFractionBits) - 1;
+
+using Kind = ExtendedKind;
+
 // The default NaN (the "indefinite") of an invalid operation.
 constexpr Extended kDefaultNaN{0xC000000000000000ULL, kTopExponent, true};
-
-enum class Kind : std::uint8_t {
-  kZero,         // exponent 0, significand 0
-  kFinite,       // normals, denormals and pseudo-denormals
-  kInfinity,     // exponent 0x7FFF, significand 0x8000000000000000
-  kQuietNaN,     // exponent 0x7FFF, bits 63 and 62 set
-  kSignalling,   // exponent 0x7FFF, bit 63 set, bit 62 clear, not infinity
-  kUnsupported,  // unnormals, pseudo-infinities, pseudo-NaNs
-};
-
-Kind KindOf(Extended value) {
-  const bool leading = (value.significand & kLeadingBit) != 0;
-  if (value.exponent == 0) return value.significand == 0 ? Kind::kZero : Kind::kFinite;
-  if (value.exponent != kTopExponent) return leading ? Kind::kFinite : Kind::kUnsupported;
-  if (!leading) return Kind::kUnsupported;
-  if (value.significand == kLeadingBit) return Kind::kInfinity;
-  return (value.significand & kQuietBit) != 0 ? Kind::kQuietNaN : Kind::kSignalling;
-}
 
 bool IsNaN(Kind kind) { return kind == Kind::kQuietNaN || kind == Kind::kSignalling; }
 
@@ -140,36 +129,69 @@ Unpacked Unpack(Extended value) {
   return Unpacked{value.significand << shift, 1 - shift, value.negative};
 }
 
-// Rounds m × 2^(exponent − 16383 − 127) to nearest, ties to even, and packs
-// it; m.high has bit 63 set. Below the normal range the value is shifted to
-// the denormal scale first, so that it rounds once at the bit it keeps; a
-// denormal that rounds up into bit 63 becomes the smallest normal. Beyond
-// the top exponent it is an infinity.
-Extended RoundAndPack(bool negative, std::int32_t exponent, Wide m) {
+// A binary format as rounding sees it: the significand bits it keeps, its
+// leading bit included, and the exponent field of its infinities. Both
+// formats scale a denormal as field 1 does, and neither has an exponent
+// below field 0.
+struct Format {
+  int keptBits;              // 64 for the extended value, 53 for a double
+  std::int32_t topExponent;  // 0x7FFF, 0x7FF
+};
+constexpr Format kExtendedFormat{64, kTopExponent};
+constexpr Format kDoubleFormat{kDoubleFractionBits + 1, kDoubleTopExponent};
+
+// A rounded value's fields in its format: the significand right-aligned
+// (its leading bit, bit keptBits − 1, clear only in a denormal) and the
+// exponent field (0 for a denormal, topExponent for an infinity, whose
+// significand is the leading bit alone).
+struct Packed {
+  std::uint64_t significand;
+  std::uint16_t exponent;
+};
+
+// Rounds m × 2^(exponent − bias − 127) to format.keptBits bits, nearest with
+// ties to even, and packs it; m.high has bit 63 set and exponent is on the
+// format's own scale. Below the normal range the value is shifted to the
+// denormal scale first, so that it rounds once at the bit it keeps; a
+// denormal that rounds up into the leading bit becomes the smallest normal.
+// Beyond the top exponent it is an infinity.
+Packed RoundAndPack(Format format, std::int32_t exponent, Wide m) {
+  const std::uint64_t leading = 1ULL << (format.keptBits - 1);
+  const bool denormal = exponent < 1;
+  // The kept bits in high, everything below them in low.
+  const std::int32_t shift = (64 - format.keptBits) + (denormal ? 1 - exponent : 0);
   bool carry = false;
-  if (exponent < 1) {
-    const std::uint64_t significand = RoundNearest(ShiftRightJam(m, 1 - exponent), carry);
-    const std::uint16_t field = (significand & kLeadingBit) != 0 ? 1 : 0;
-    return Extended{significand, field, negative};
+  std::uint64_t significand = RoundNearest(ShiftRightJam(m, shift), carry);
+  if (denormal) {
+    return Packed{significand, static_cast<std::uint16_t>((significand & leading) != 0 ? 1 : 0)};
   }
-  std::uint64_t significand = RoundNearest(m, carry);
-  if (carry) {
-    significand = kLeadingBit;
+  // Rounded up out of the kept bits (past bit 63 when all 64 are kept): the
+  // value is exactly the next power of two.
+  if (carry || (significand >> (format.keptBits - 1)) > 1) {
+    significand = leading;
     ++exponent;
   }
-  if (exponent >= kTopExponent) return Infinity(negative);
-  return Extended{significand, static_cast<std::uint16_t>(exponent), negative};
+  if (exponent >= format.topExponent) {
+    return Packed{leading, static_cast<std::uint16_t>(format.topExponent)};
+  }
+  return Packed{significand, static_cast<std::uint16_t>(exponent)};
+}
+
+// RoundAndPack at the extended value's 64 bits.
+Extended RoundAndPackExtended(bool negative, std::int32_t exponent, Wide m) {
+  const Packed packed = RoundAndPack(kExtendedFormat, exponent, m);
+  return Extended{packed.significand, packed.exponent, negative};
 }
 
 Extended PackExact(Unpacked value) {
-  return RoundAndPack(value.negative, value.exponent, Wide{value.significand, 0});
+  return RoundAndPackExtended(value.negative, value.exponent, Wide{value.significand, 0});
 }
 
 // Normalises a nonzero magnitude m with value m × 2^(exponent − 16383 − 127)
 // and rounds it.
 Extended NormaliseAndPack(bool negative, std::int32_t exponent, Wide m) {
   const int shift = LeadingZeros(m);
-  return RoundAndPack(negative, exponent - shift, ShiftLeft(m, shift));
+  return RoundAndPackExtended(negative, exponent - shift, ShiftLeft(m, shift));
 }
 
 // A whole number of the given sign and magnitude, exactly; a magnitude of 0
@@ -177,7 +199,8 @@ Extended NormaliseAndPack(bool negative, std::int32_t exponent, Wide m) {
 Extended FromMagnitude(bool negative, std::uint64_t magnitude) {
   if (magnitude == 0) return Zero(false);
   const int shift = std::countl_zero(magnitude);
-  return Extended{magnitude << shift, static_cast<std::uint16_t>(kBias + 63 - shift), negative};
+  return Extended{magnitude << shift, static_cast<std::uint16_t>(kExponentBias + 63 - shift),
+                  negative};
 }
 
 // ---- NaNs ---------------------------------------------------------------
@@ -227,9 +250,9 @@ Extended AddFinite(Unpacked a, Unpacked b) {
       // Carry out of bit 127: one step up, the carry as the new bit 127.
       sum = ShiftRightJam(sum, 1);
       sum.high |= kLeadingBit;
-      return RoundAndPack(big.negative, big.exponent + 1, sum);
+      return RoundAndPackExtended(big.negative, big.exponent + 1, sum);
     }
-    return RoundAndPack(big.negative, big.exponent, sum);
+    return RoundAndPackExtended(big.negative, big.exponent, sum);
   }
   Wide difference{bigWide.high - smallWide.high, bigWide.low - smallWide.low};
   if (bigWide.low < smallWide.low) --difference.high;
@@ -294,26 +317,34 @@ Extended DivideFinite(Unpacked a, Unpacked b) {
   const int shift = LeadingZeros(quotient);
   quotient = ShiftLeft(quotient, shift);
   if (remainderLeft) quotient.low |= 1;
-  return RoundAndPack(negative, a.exponent - b.exponent + kBias + 61 - shift, quotient);
+  return RoundAndPackExtended(negative, a.exponent - b.exponent + kExponentBias + 61 - shift,
+                              quotient);
 }
 
 // ---- Rounding to a whole number ----------------------------------------
 
 enum class Direction : std::uint8_t { kNearest, kDown };
 
-// A finite nonzero value rounded to a whole number in the given direction.
-Extended RoundFiniteToWhole(Unpacked value, Direction direction) {
-  const std::int32_t unbiased = value.exponent - kBias;
-  if (unbiased >= 63) return PackExact(value);  // already whole
-  // The whole part in high, the fraction in low.
-  const Wide split = ShiftRightJam(Wide{value.significand, 0}, 63 - unbiased);
-  std::uint64_t whole = split.high;
+// The exponent field from which every value is whole: 2^63 and above.
+constexpr std::int32_t kWholeFrom = kExponentBias + 63;
+
+// A finite nonzero magnitude below 2^63 rounded to a whole number in the
+// given direction: the significand shifted to the binary point, the whole
+// part in high and the fraction, jammed, in low. The whole part is below
+// 2^63, so rounding up gives at most 2^63 and never carries out of 64 bits.
+std::uint64_t RoundedWholeMagnitude(Unpacked value, Direction direction) {
+  const Wide split = ShiftRightJam(Wide{value.significand, 0}, kWholeFrom - value.exponent);
   if (direction == Direction::kNearest) {
     bool carry = false;
-    whole = RoundNearest(split, carry);
-  } else if (value.negative && split.low != 0) {
-    ++whole;
+    return RoundNearest(split, carry);
   }
+  return split.high + (value.negative && split.low != 0 ? 1 : 0);
+}
+
+// A finite nonzero value rounded to a whole number in the given direction.
+Extended RoundFiniteToWhole(Unpacked value, Direction direction) {
+  if (value.exponent >= kWholeFrom) return PackExact(value);  // already whole
+  const std::uint64_t whole = RoundedWholeMagnitude(value, direction);
   if (whole == 0) return Zero(value.negative);  // keeps the sign, as frndint does
   return FromMagnitude(value.negative, whole);
 }
@@ -333,11 +364,6 @@ Extended RoundToWholeIn(Extended value, Direction direction) {
 
 // ---- Conversions --------------------------------------------------------
 
-constexpr int kDoubleFractionBits = 52;
-constexpr std::int32_t kDoubleBias = 1023;
-constexpr std::int32_t kDoubleTopExponent = 0x7FF;
-constexpr std::uint64_t kDoubleFraction = (1ULL << kDoubleFractionBits) - 1;
-
 double DoubleOf(bool negative, std::uint64_t exponent, std::uint64_t fraction) {
   return std::bit_cast<double>((negative ? kLeadingBit : 0) | (exponent << kDoubleFractionBits) |
                                fraction);
@@ -346,21 +372,9 @@ double DoubleOf(bool negative, std::uint64_t exponent, std::uint64_t fraction) {
 // A finite nonzero value rounded to 53 bits at double's scale: a double
 // denormal keeps fewer, and beyond double's top exponent it is an infinity.
 double FiniteToDouble(Unpacked value) {
-  std::int32_t exponent = value.exponent - kBias + kDoubleBias;
-  // 53 bits in high (11 shifted out), more below the denormal threshold.
-  const std::int32_t shift = 11 + (exponent < 1 ? 1 - exponent : 0);
-  bool carry = false;
-  std::uint64_t significand = RoundNearest(ShiftRightJam(Wide{value.significand, 0}, shift), carry);
-  if (exponent < 1) {
-    // A denormal; rounding up into bit 52 makes the smallest normal.
-    exponent = (significand >> kDoubleFractionBits) != 0 ? 1 : 0;
-  } else if ((significand >> (kDoubleFractionBits + 1)) != 0) {
-    significand >>= 1;  // rounded up to 2^53: exactly, so nothing is lost
-    ++exponent;
-  }
-  if (exponent >= kDoubleTopExponent) return DoubleOf(value.negative, kDoubleTopExponent, 0);
-  return DoubleOf(value.negative, static_cast<std::uint64_t>(exponent),
-                  significand & kDoubleFraction);
+  const Packed packed = RoundAndPack(kDoubleFormat, value.exponent - kExponentBias + kDoubleBias,
+                                     Wide{value.significand, 0});
+  return DoubleOf(value.negative, packed.exponent, packed.significand & kDoubleFraction);
 }
 
 // ---- Comparison ---------------------------------------------------------
@@ -383,6 +397,15 @@ int CompareMagnitudes(Unpacked x, Unpacked y) {
 
 // ---- The interface -----------------------------------------------------
 
+ExtendedKind KindOf(Extended value) {
+  const bool leading = (value.significand & kLeadingBit) != 0;
+  if (value.exponent == 0) return value.significand == 0 ? Kind::kZero : Kind::kFinite;
+  if (value.exponent != kTopExponent) return leading ? Kind::kFinite : Kind::kUnsupported;
+  if (!leading) return Kind::kUnsupported;
+  if (value.significand == kLeadingBit) return Kind::kInfinity;
+  return (value.significand & kQuietBit) != 0 ? Kind::kQuietNaN : Kind::kSignalling;
+}
+
 Extended FromInt64(std::int64_t value) {
   // The magnitude in unsigned arithmetic, so that INT64_MIN has one too.
   const std::uint64_t bits = static_cast<std::uint64_t>(value);
@@ -404,11 +427,11 @@ Extended FromDouble(double value) {
     if (fraction == 0) return Zero(negative);
     // A double denormal, fraction × 2^−1074, is a normal extended value.
     const int shift = std::countl_zero(fraction);
-    return Extended{fraction << shift, static_cast<std::uint16_t>(kBias + 63 - 1074 - shift),
-                    negative};
+    return Extended{fraction << shift,
+                    static_cast<std::uint16_t>(kExponentBias + 63 - 1074 - shift), negative};
   }
   return Extended{kLeadingBit | (fraction << 11),
-                  static_cast<std::uint16_t>(exponent - kDoubleBias + kBias), negative};
+                  static_cast<std::uint16_t>(exponent - kDoubleBias + kExponentBias), negative};
 }
 
 double ToDouble(Extended value) {
@@ -435,13 +458,8 @@ std::int64_t ToInt64(Extended value) {
   if (kind == Kind::kZero) return 0;
   if (kind != Kind::kFinite) return kIndefinite;
   const Unpacked unpacked = Unpack(value);
-  const std::int32_t unbiased = unpacked.exponent - kBias;
-  if (unbiased >= 63) return kIndefinite;  // |value| ≥ 2^63
-  // The whole part of a value below 2^63 is below 2^63 too, so rounding it
-  // up cannot carry out of 64 bits.
-  bool carry = false;
-  const std::uint64_t magnitude =
-      RoundNearest(ShiftRightJam(Wide{unpacked.significand, 0}, 63 - unbiased), carry);
+  if (unpacked.exponent >= kWholeFrom) return kIndefinite;  // |value| ≥ 2^63
+  const std::uint64_t magnitude = RoundedWholeMagnitude(unpacked, Direction::kNearest);
   if ((magnitude & kLeadingBit) != 0) return kIndefinite;  // rounded up to 2^63
   const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
   return unpacked.negative ? -signedMagnitude : signedMagnitude;
@@ -466,7 +484,7 @@ Extended Multiply(Extended a, Extended b) {
   const Unpacked y = Unpack(b);
   // The product lies in [2^126, 2^128): value P × 2^(ex + ey − 2·16383 − 126),
   // that is P × 2^(e − 16383 − 127) with e = ex + ey − 16383 + 1.
-  return NormaliseAndPack(negative, x.exponent + y.exponent - kBias + 1,
+  return NormaliseAndPack(negative, x.exponent + y.exponent - kExponentBias + 1,
                           MultiplyWide(x.significand, y.significand));
 }
 

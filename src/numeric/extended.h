@@ -27,6 +27,24 @@ struct Extended {
   bool negative;              // the sign bit
 };
 
+// The exponent field's bias (a normal value is 1.f x 2^(field - 16383)) and
+// its top value, which infinities and NaNs carry, and the pseudo-infinities
+// and pseudo-NaNs too.
+constexpr std::int32_t kExponentBias = 16383;
+constexpr std::uint16_t kTopExponent = 0x7FFF;
+
+// The encodings by how the arithmetic takes them as operands.
+enum class ExtendedKind : std::uint8_t {
+  kZero,         // exponent 0, significand 0
+  kFinite,       // normals, denormals and pseudo-denormals
+  kInfinity,     // exponent 0x7FFF, significand 0x8000000000000000
+  kQuietNaN,     // exponent 0x7FFF, bits 63 and 62 set
+  kSignalling,   // exponent 0x7FFF, bit 63 set, bit 62 clear, not infinity
+  kUnsupported,  // unnormals, pseudo-infinities, pseudo-NaNs
+};
+
+ExtendedKind KindOf(Extended value);
+
 constexpr Extended ValueOf(ExtendedBits bits) {
   return Extended{bits.significand, static_cast<std::uint16_t>(bits.signExponent & 0x7FFF),
                   (bits.signExponent & 0x8000) != 0};

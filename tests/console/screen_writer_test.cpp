@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "support/test_console.h"
@@ -151,7 +152,13 @@ TEST(ScreenWriterTest, CellsTakeTheWritersColoursNotTheConsoles) {
   console.StartAt(0, 0);
   Write("ab");
   EXPECT_EQ(console.Cell(0, 0).Attributes, 7);
-  EXPECT_EQ(console.Cell(0, 0).Char.UnicodeChar, 'a');  // the other byte is 0
+  const CHAR_INFO cell = console.Cell(0, 0);
+  EXPECT_EQ(cell.Char.AsciiChar, 'a');
+  // The union's other byte is cleared: read as bytes, since which end of
+  // UnicodeChar holds AsciiChar depends on the processor's byte order.
+  unsigned char charBytes[sizeof cell.Char];
+  std::memcpy(charBytes, &cell.Char, sizeof charBytes);
+  EXPECT_EQ(charBytes[1], 0);
 
   screenWriter.foreground = 0xE;
   screenWriter.background = 1;

@@ -371,13 +371,23 @@ TEST_F(TerminalConsoleTest, TakesNoByteBeyondTheLineAndLeavesTheRestQueued) {
     const char* beforeReport;
     const char* afterReport;
     const char* line;
+    bool givenBack;  // the layer puts read keys back into the queue (TIOCSTI)
   };
+  // The case that gives keys back comes last: where it is skipped, the
+  // others have run.
   const Case cases[] = {
-      {"ab", "cd\recho SECOND\r", "line abcd"},
-      {"ab\recho SEC", "OND\r", "line ab"},
+      {"ab", "cd\recho SECOND\r", "line abcd", false},
+      {"ab\recho SEC", "OND\r", "line ab", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
+#ifdef SIEVEBENCH_EMULATOR_GARBLES_TIOCSTI
+    if (c.givenBack) {
+      GTEST_SKIP() << "qemu-s390x passes TIOCSTI's byte on as an int, whose low byte on this "
+                      "big-endian target is not the byte given (an emulator fault): keys given "
+                      "back cannot be checked under it";
+    }
+#endif
     TearDown();
     SetUp();
     Start(ReadOneLine);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -295,7 +296,11 @@ TEST(KeyRecordsTest, AKeyIsAPressThenARelease) {
     EXPECT_EQ(key.wVirtualKeyCode, '1');
     EXPECT_EQ(key.wVirtualScanCode, 0x02);
     EXPECT_EQ(key.uChar.AsciiChar, '!');
-    EXPECT_EQ(key.uChar.UnicodeChar, '!');  // the high byte is 0
+    // The union's other byte is cleared: read as bytes, since which end of
+    // UnicodeChar holds AsciiChar depends on the processor's byte order.
+    unsigned char charBytes[sizeof key.uChar];
+    std::memcpy(charBytes, &key.uChar, sizeof charBytes);
+    EXPECT_EQ(charBytes[1], 0);
     EXPECT_EQ(key.dwControlKeyState, SHIFT_PRESSED);
   }
 }

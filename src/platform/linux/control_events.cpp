@@ -14,7 +14,13 @@
 
 namespace {
 
-std::atomic<bool> closeRaised{false};
+// Nonzero once the close event has been raised. A word, not a bool: GCC
+// does not inline one-byte atomic exchanges on every processor (RISC-V
+// calls libatomic for them), and the program links nothing beyond the C
+// library; a word-sized exchange is one lock-free instruction sequence
+// everywhere it runs.
+std::atomic<int> closeRaised{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Posted by the signal thread once it is running its own code.
 sem_t signalThreadRunning;
@@ -110,5 +116,5 @@ bool StartSignalThread() {
 
 void RaiseCloseEvent() {
   // To the process, not this thread: the signal thread is the one waiting.
-  if (!closeRaised.exchange(true)) kill(getpid(), SIGHUP);
+  if (closeRaised.exchange(1) == 0) kill(getpid(), SIGHUP);
 }

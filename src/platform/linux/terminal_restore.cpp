@@ -23,9 +23,12 @@ namespace {
 
 // ---- What is owed -----------------------------------------------------------
 
-// Set while the terminal differs from how it was found; RestoreTerminal
-// clears it first, so that only one restore runs.
-std::atomic<bool> terminalChanged{false};
+// Nonzero while the terminal differs from how it was found; RestoreTerminal
+// clears it first, so that only one restore runs. A word, not a bool, so
+// that the exchange is lock-free and inline on every processor (a one-byte
+// exchange calls libatomic on RISC-V), as a signal handler needs.
+std::atomic<int> terminalChanged{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // ---- Faults -----------------------------------------------------------------
 
@@ -110,17 +113,17 @@ void InstallRestoreHooks() {
   }
 }
 
-void NoteTerminalChanged() { terminalChanged = true; }
+void NoteTerminalChanged() { terminalChanged = 1; }
 
 void NoteScreenTaken(int fd) {
   terminal.screenFd = fd;
-  terminalChanged = true;
+  terminalChanged = 1;
 }
 
 // ---- The restore ------------------------------------------------------------
 
 void RestoreTerminal() {
-  if (!terminalChanged.exchange(false)) return;
+  if (terminalChanged.exchange(0) == 0) return;
   if (terminal.screenFd >= 0) {
     // The screen: our colours off, autowrap on, the cursor visible and in
     // the terminal's own shape. Where the layer's cursor stands is where
