@@ -21,6 +21,13 @@ packages=(
   # The other Linux processors, all under qemu-user: 32-bit Arm (armhf),
   # RISC-V, little-endian POWER and big-endian IBM Z.
   g++-arm-linux-gnueabihf g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
+  # The packages' tests: the emulators as static programs, to run inside an
+  # empty root; lintian for the Debian packages;
+  # mandoc for the manual page.
+  qemu-user-static lintian mandoc
+  # The light-theme screenshot: a real xterm under Xvfb, shot with
+  # ImageMagick's import.
+  xvfb xterm imagemagick
 )
 packages_i386=(wine32 libc6)
 
