@@ -42,10 +42,12 @@ string(CONFIGURE "${SIEVEBENCH_README_PLATFORM}" SIEVEBENCH_README_PLATFORM @ONL
 file(READ ${PROJECT_SOURCE_DIR}/doc/README.in readme_text)
 string(CONFIGURE "${readme_text}" readme_text @ONLY)
 if(WIN32)
-  string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
+  set(readme_line_ends CRLF)
+else()
+  set(readme_line_ends UNIX)
 endif()
 set(readme ${PROJECT_BINARY_DIR}/${readme_name})
-file(CONFIGURE OUTPUT ${readme} CONTENT "${readme_text}" @ONLY NEWLINE_STYLE UNIX)
+file(CONFIGURE OUTPUT ${readme} CONTENT "${readme_text}" @ONLY NEWLINE_STYLE ${readme_line_ends})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme_platform}
                                                              ${PROJECT_SOURCE_DIR}/doc/README.in)
 
