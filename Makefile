@@ -17,17 +17,34 @@ toolchain_s390x := s390x-linux-gnu
 # Every build that `make test` makes treats a warning as an error.
 CONFIG := -DSIEVEBENCH_WERROR=ON
 
-.PHONY: run build check test deps lint unit e2e bench clean windows wine-test package \
+.PHONY: run install build check test deps lint unit e2e bench clean windows wine-test package \
+  package-test \
   reliability sanitize fuzz-build fuzz-smoke fuzz \
   ports-test clang clang-test $(CROSS) $(CROSS:%=%-test)
 
 # No tests and no benchmark, so GoogleTest is not needed, and only the
-# program is compiled.
+# program is compiled. The build talks into build-run/build.log, shown only
+# when it fails; a one-line note stands in for it, and on a terminal the
+# program's first line takes its place.
+RUN_NOTE := Building the program in $(RUN_BUILD)/ ...
 run:
+	@mkdir -p $(RUN_BUILD)
+	@if [ -t 1 ]; then printf '%s' '$(RUN_NOTE)'; else echo '$(RUN_NOTE)'; fi
+	@{ cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DSIEVEBENCH_TESTS=OFF \
+	     -DSIEVEBENCH_BENCH=OFF && \
+	   cmake --build $(RUN_BUILD) -j $(JOBS) --target sievebench; } >$(RUN_BUILD)/build.log 2>&1 || \
+	  { echo; cat $(RUN_BUILD)/build.log; exit 1; }
+	@if [ -t 1 ]; then printf '\r\033[K'; fi
+	@./$(RUN_BUILD)/sievebench
+
+# The program, its manual page and README under PREFIX (staged under
+# DESTDIR when set), built as `make run` builds it.
+PREFIX := /usr/local
+install:
 	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DSIEVEBENCH_TESTS=OFF \
 	  -DSIEVEBENCH_BENCH=OFF >/dev/null
 	cmake --build $(RUN_BUILD) -j $(JOBS) --target sievebench
-	./$(RUN_BUILD)/sievebench
+	DESTDIR='$(DESTDIR)' cmake --install $(RUN_BUILD) --prefix '$(PREFIX)' --strip
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
@@ -36,7 +53,7 @@ build:
 deps:
 	bash tools/deps.sh
 
-test: deps lint build unit e2e package wine-test reliability ports-test
+test: deps lint build unit e2e package package-test wine-test reliability ports-test
 
 # clang-format over every C++ file, clang-tidy over src/ (.clang-tidy).
 lint: deps
@@ -71,9 +88,28 @@ wine-test: windows
 	ctest --test-dir build-win32 --output-on-failure -j $(JOBS)
 	ctest --test-dir build-win64 --output-on-failure -j $(JOBS)
 
-# dist/: a ZIP per Windows target and a .tar.gz per Linux build.
+# dist/: CPack's packages of every build (cmake/packaging.cmake): a .tar.gz
+# and a .deb per Linux target, a ZIP per Windows target, and SHA256SUMS.
+PACKAGE_BUILDS := $(BUILD) $(CROSS:%=build-%) build-win32 build-win64
 package: build windows $(CROSS)
-	bash tools/package.sh $(BUILD)
+	rm -rf dist
+	mkdir -p dist
+	@for b in $(PACKAGE_BUILDS); do \
+	  echo "cpack $$b"; rm -rf $$b/cpack; \
+	  cpack --config $$b/CPackConfig.cmake -B $$b/cpack >$$b/cpack.log 2>&1 || \
+	    { cat $$b/cpack.log; exit 1; }; \
+	  find $$b/cpack -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.deb' -o -name '*.zip' \) \
+	    -exec cp {} dist/ \; ; \
+	done
+	cd dist && sha256sum -- * >SHA256SUMS
+	@ls dist
+
+# The packages as a user meets them: lintian on each .deb, each .deb
+# installed into a throwaway root and each archive's program run in tmux
+# from an empty root (other processors under qemu-user), and make install
+# and cmake --install into a staging directory.
+package-test: package
+	python3 tests/package/package_test.py dist
 
 # Reliability: everything built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan), its unit tests and its runs in odd

@@ -4,10 +4,11 @@
 # and SIEVEBENCH_LINUX_QEMU (qemu-user's program for the processor) where
 # the build machine cannot run the target's programs itself.
 #
-# The C++ and GCC runtimes are linked statically, so the program needs only
-# the target's C library (libc.so.6, libm.so.6 and the dynamic loader) on the
-# machine that runs it: no libstdc++ or libgcc_s of the target's kind has to
-# be installed there. tests/cross checks what the program asks for.
+# The program itself is linked statically, C library included
+# (CMakeLists.txt), so it needs nothing of the machine that runs it but a
+# Linux kernel; tests/check_executable.cmake checks it. The test programs
+# link only the C++ and GCC runtimes statically and run on the cross
+# packages' C library.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${SIEVEBENCH_LINUX_PROCESSOR})
 

@@ -23,6 +23,13 @@ packages=(
   # from which localedef writes a big-endian C.UTF-8 for the IBM Z tests.
   g++-arm-linux-gnueabihf g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
   locales
+  # The packages' tests: the emulators as static programs, to run inside an
+  # empty root; lintian for the Debian packages;
+  # mandoc for the manual page.
+  qemu-user-static lintian mandoc
+  # The light-theme screenshot: a real xterm under Xvfb, shot with
+  # ImageMagick's import.
+  xvfb xterm imagemagick
 )
 packages_i386=(wine32 libc6)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lint: clang-format over every C++ file the project tracks, clang-tidy (the
 # root .clang-tidy) over the product's sources, against the compile commands
-# of a configure of its own. Any finding fails.
+# of a configure of its own, and mandoc over the manual page. Any finding
+# fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,4 +46,7 @@ if [ ${#unnamed[@]} -gt 0 ]; then
     xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet \
       --checks=-readability-identifier-naming 2>/dev/null
 fi
+# The manual page: mandoc's checks, warnings and above.
+echo "mandoc: doc/sievebench.1"
+mandoc -T lint -W warning doc/sievebench.1
 echo "lint: clean"

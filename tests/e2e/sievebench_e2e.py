@@ -129,7 +129,11 @@ def case_plain(program):
         expect(re.fullmatch(RESULT, rows[2]) is not None, "result line not on row 2", t)
         wait_cursor(t, 0, 3)
         expect(t.pane("#{wrap_flag}") == "0", "autowrap is on while the program runs", t)
-        expect(has_colours(t.row_escapes(1)), "the program's text is not grey on black", t)
+        # Grey on black, the console's default look, is drawn in the
+        # terminal's own colours: no attribute at all around either line.
+        for y in (1, 2):
+            expect(t.row_escapes(y) == rows[y],
+                   f"row {y} is not in the terminal's own colours: {t.row_escapes(y)!r}", t)
 
         # Keys that carry no character, Ctrl+C (a key here) and a Backspace
         # on the empty line change nothing: "abc" then starts at column 0.

@@ -498,7 +498,7 @@ TEST_F(TerminalConsoleTest, ScrollingAOneRowScreenBlanksTheRow) {
     EXPECT_EQ(output.substr(0, output.find(restore)),
               std::string("\x1b[?7l"
                           "\x1b[1;1H\r\n"  // the row into the scrollback (ONLCR adds the CR)
-                          "\x1b[0;37;40m"  // the fill's colours
+                          "\x1b[0m"        // the fill's grey on black: the terminal's own colours
                           "\x1b[1;1H") +
                   c.painted +             // the row painted
                   "\x1b[0m" + c.cursor);  // the cursor stays

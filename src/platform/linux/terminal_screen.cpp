@@ -22,14 +22,22 @@ int FormatAttribute(WORD attributes, char* text) {
   // Console colour bits are blue 1, green 2, red 4; SGR counts red 1,
   // green 2, blue 4.
   constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  constexpr int kDefaultForeground = 7;  // grey: red, green and blue at normal intensity
+  constexpr int kDefaultBackground = 0;  // black
   const int foreground = attributes & 0x0F;
   const int background = (attributes >> 4) & 0x0F;
+  std::size_t n = 0;
+  text[n++] = kSgrResetParameter;
+  // Grey on black is the console's default look, and a terminal's default
+  // look is its own foreground and background (which may be dark on light):
+  // the reset alone draws it.
+  if (foreground == kDefaultForeground && background == kDefaultBackground) {
+    return static_cast<int>(n);
+  }
   const int fg =
       ((foreground & 8) != 0 ? kSgrBrightForeground : kSgrForeground) + kSgrColour[foreground & 7];
   const int bg =
       ((background & 8) != 0 ? kSgrBrightBackground : kSgrBackground) + kSgrColour[background & 7];
-  std::size_t n = 0;
-  text[n++] = kSgrResetParameter;
   text[n++] = static_cast<char>(kParameterSeparator);
   n = AppendNumber(text, n, fg);
   text[n++] = static_cast<char>(kParameterSeparator);

@@ -18,6 +18,7 @@ BOOL TerminalScroll(const HandleEntry& entry, const SMALL_RECT* scroll, const SM
                     COORD destination, const CHAR_INFO* fill);
 BOOL TerminalSetCursorPosition(const HandleEntry& entry, COORD position);
 
-// The SGR parameters of a cell attribute, "0;37;40" for 7, into text (at
-// least 16 bytes); returns the length.
+// The SGR parameters of a cell attribute into text (at least 16 bytes):
+// "0" (the terminal's own colours) for grey on black, 7, "0;97;44" for 0x1F;
+// returns the length.
 int FormatAttribute(WORD attributes, char* text);
