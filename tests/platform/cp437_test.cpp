@@ -100,15 +100,27 @@ TEST(AttributeTest, ConsoleColoursBecomeSgrColours) {
       // Grey on black, the console's default look, is the terminal's own:
       // the reset alone. A bright foreground or any other background keeps
       // explicit colours.
-      {0x07, "0"},        {0x4007, "0"},  // bits above the colours do not reach the terminal
-      {0x0F, "0;97;40"},  {0x87, "0;37;100"}, {0x17, "0;37;44"},
-      {0x00, "0;30;40"},  {0x01, "0;34;40"},  // blue is SGR 4
-      {0x04, "0;31;40"},                      // red is SGR 1
-      {0x02, "0;32;40"},  {0x03, "0;36;40"},  {0x05, "0;35;40"},
-      {0x06, "0;33;40"},  {0x0E, "0;93;40"},  // intensity: 90-97
-      {0x1F, "0;97;44"},  {0x70, "0;30;47"},  {0xF0, "0;30;107"},
-      {0x9C, "0;91;104"}, {0xC7, "0;37;101"}, {0x4017, "0;37;44"},
-      {0x80, "0;30;100"},  // bright black background: the first of three digits
+      {0x07, "0"},
+      {0x4007, "0"},  // bits above the colours do not reach the terminal
+      {0x0F, "0;97;40"},
+      {0x87, "0;37;100"},
+      {0x17, "0;37;44"},
+      {0x00, "0;30;40"},
+      {0x01, "0;34;40"},  // blue is SGR 4
+      {0x04, "0;31;40"},  // red is SGR 1
+      {0x02, "0;32;40"},
+      {0x03, "0;36;40"},
+      {0x05, "0;35;40"},
+      {0x06, "0;33;40"},
+      {0x0E, "0;93;40"},  // intensity: 90-97
+      {0x1F, "0;97;44"},
+      {0x70, "0;30;47"},
+      {0xF0, "0;30;107"},
+      {0x9C, "0;91;104"},
+      {0xC7, "0;37;101"},
+      {0x4017, "0;37;44"},
+      // Bright black background: the first of the three-digit parameters.
+      {0x80, "0;30;100"},
   };
   for (const AttributeCase& c : cases) {
     char text[16];
