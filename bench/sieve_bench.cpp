@@ -2,12 +2,13 @@
 // reference pass and the store-only floor, side by side, in the same binary
 // and with the same compiler and flags as the program.
 //
-//   sieve_bench [--path P] [--segment CELLS] [--rounds N]
+//   sieve_bench [--path P] [--segment CELLS] [--rounds N] [--passes M]
 //   sieve_bench [--path P] [--segment CELLS] --alone project|reference PASSES
 //
 // P is plain, sse2, avx2, neon or vsx; CELLS one of the segment lengths the
 // program can choose (4096, 8192); without them, the program's own choice on
-// this machine, which it prints. After a check that every path, the floor
+// this machine, which it prints; M passes per round instead of 50,000 (a
+// smoke run, under an emulator, takes few). After a check that every path, the floor
 // and the reference give 5133 primes and the same cells, and a warm-up
 // round, it picks the fastest of the reference's four code placements
 // (reference_pass.h). Each round then times 50,000 passes on each path this
@@ -56,8 +57,9 @@ namespace {
 
 constexpr std::int32_t kPrimeCount = 5133;
 constexpr std::int32_t kMarkingStores = 124821;  // per pass
-constexpr std::int32_t kLongRound = 50000;       // passes, as the program runs
-constexpr std::int32_t kShortRound = 10000;      // passes, for the elision check
+constexpr std::int32_t kLongRound = 50000;  // passes, as the program runs, unless told
+constexpr std::int32_t kShortFraction = 5;  // a short round's passes: a fifth, for the elision check
+constexpr std::int32_t kTrialFraction = 16;  // a placement trial's passes: a sixteenth
 constexpr std::int32_t kDefaultRounds = 5;
 constexpr double kScaleTolerance = 1.0;  // around the 5 that 50,000 / 10,000 passes take
 
@@ -124,8 +126,8 @@ double TimeReference(int offset, std::int32_t* cells, std::int32_t passes) {
 
 // The placement at which the reference runs fastest: the best of three
 // short runs at each, printed.
-int FastestReferenceOffset(std::int32_t* cells) {
-  constexpr std::int32_t kTrialPasses = 3000;
+int FastestReferenceOffset(std::int32_t* cells, std::int32_t longPasses) {
+  const std::int32_t kTrialPasses = longPasses / kTrialFraction;
   int fastest = 0;
   double fastestMilliseconds = 0;
   std::printf("reference:  ");
@@ -177,6 +179,7 @@ const char* KernelName(const Kernel& kernel) {
 // program's); the paths and the floor share one, the reference has its own.
 struct Bench {
   std::int32_t rounds;           // timed rounds, after one of warm-up
+  std::int32_t longPasses;       // passes of a kernel in a round (after a fifth of them)
   std::int32_t segmentCells;     // of the paths and the floor
   int referenceOffset;           // the reference's code placement
   std::int32_t* projectCells;    // for the paths and the floor
@@ -204,8 +207,8 @@ void RunRounds(Bench& bench, std::int32_t rounds, bool show) {
   const Kernel& reference = bench.kernels.back();
   for (std::int32_t round = 0; round < rounds; ++round) {
     for (Kernel& kernel : bench.kernels) {
-      const double shortTime = TimeKernel(bench, kernel, kShortRound);
-      const double longTime = TimeKernel(bench, kernel, kLongRound);
+      const double shortTime = TimeKernel(bench, kernel, bench.longPasses / kShortFraction);
+      const double longTime = TimeKernel(bench, kernel, bench.longPasses);
       kernel.long_.push_back(longTime);
       kernel.scale.push_back(longTime / shortTime);
     }
@@ -235,6 +238,7 @@ void RunRounds(Bench& bench, std::int32_t rounds, bool show) {
 // What the command line asks for.
 struct BenchOptions {
   std::int32_t rounds;        // timed rounds
+  std::int32_t longPasses;    // passes of a kernel in a round
   const char* alone;          // "project" or "reference" with --alone, else null
   std::int32_t alonePasses;   // passes of the kernel run alone
   bool pathGiven;             // whether --path named the one path to time
@@ -264,7 +268,8 @@ bool ParseSegment(const char* text, std::int32_t& segmentCells) {
 
 // False for a command line that does not fit the usage.
 bool ParseArguments(int argc, char** argv, BenchOptions& options) {
-  options = {kDefaultRounds, nullptr, 0, false, ChosenSievePath(), ChosenSieveSegmentCells()};
+  options = {kDefaultRounds, kLongRound, nullptr, 0, false, ChosenSievePath(),
+             ChosenSieveSegmentCells()};
   for (int arg = 1; arg < argc; ++arg) {
     const bool value = arg + 1 < argc;
     if (std::strcmp(argv[arg], "--path") == 0 && value) {
@@ -272,6 +277,11 @@ bool ParseArguments(int argc, char** argv, BenchOptions& options) {
       options.pathGiven = true;
     } else if (std::strcmp(argv[arg], "--segment") == 0 && value) {
       if (!ParseSegment(argv[++arg], options.segmentCells)) return false;
+    } else if (std::strcmp(argv[arg], "--passes") == 0 && value) {
+      options.longPasses = std::atoi(argv[++arg]);
+      if (options.longPasses < kTrialFraction || options.longPasses % kTrialFraction != 0) {
+        return false;
+      }
     } else if (std::strcmp(argv[arg], "--rounds") == 0 && value) {
       options.rounds = std::atoi(argv[++arg]);
       if (options.rounds < kDefaultRounds) return false;
@@ -292,7 +302,9 @@ bool ParseArguments(int argc, char** argv, BenchOptions& options) {
 int Usage() {
   std::fprintf(stderr,
                "usage: sieve_bench [--path plain|sse2|avx2|neon|vsx] [--segment 4096|8192]"
-               " [--rounds N]  (N >= 5)\n"
+               " [--rounds N] [--passes M]\n"
+               "       (N >= 5; M a multiple of 16, 50000 unless told: a smoke run under an"
+               " emulator takes few)\n"
                "       sieve_bench [--path plain|sse2|avx2|neon|vsx] [--segment 4096|8192]"
                " --alone project|reference PASSES\n");
   return 2;
@@ -367,7 +379,7 @@ const char* TargetName() {
 
 void PrintHeader(const Bench& bench) {
   std::printf("sieve_bench: %d passes per round over cells 0..%d, %d rounds after a warm-up\n",
-              static_cast<int>(kLongRound), static_cast<int>(kHighestIndex),
+              static_cast<int>(bench.longPasses), static_cast<int>(kHighestIndex),
               static_cast<int>(bench.rounds));
   std::printf("compiler:    %s (%s)\n", SIEVE_BENCH_COMPILER, __VERSION__);
   std::printf("flags:       %s\n", SIEVE_BENCH_FLAGS);
@@ -385,9 +397,10 @@ void PrintHeader(const Bench& bench) {
 }
 
 // The kernel's row, without the end of the line.
-void PrintKernel(const char* name, const std::vector<double>& milliseconds) {
+void PrintKernel(const char* name, const std::vector<double>& milliseconds,
+                 std::int32_t passes) {
   const double median = Median(milliseconds);
-  const double microsecondsPerPass = median * 1000.0 / kLongRound;
+  const double microsecondsPerPass = median * 1000.0 / passes;
   std::printf("%-10s %10.1f %9.1f .. %-9.1f %9.2f %10.3f", name, median, Smallest(milliseconds),
               Largest(milliseconds), microsecondsPerPass,
               microsecondsPerPass * 1000.0 / kMarkingStores);
@@ -401,7 +414,7 @@ bool PrintReport(const Bench& bench) {
               "ratio to floor");
   bool scaled = true;
   for (const Kernel& kernel : bench.kernels) {
-    PrintKernel(KernelName(kernel), kernel.long_);
+    PrintKernel(KernelName(kernel), kernel.long_, bench.longPasses);
     if (kernel.kind != KernelKind::kReference) {
       std::printf(" %5.3f (%.3f .. %.3f)", Median(kernel.ratio), Smallest(kernel.ratio),
                   Largest(kernel.ratio));
@@ -419,8 +432,8 @@ bool PrintReport(const Bench& bench) {
       "ratio: median over %d rounds of the kernel's time / the reference's (the plain loop) or\n"
       "       the floor's (the pass's clears and marks alone, no tests) in the same round\n",
       static_cast<int>(bench.rounds));
-  std::printf("time of %d / %d passes, median:", static_cast<int>(kLongRound),
-              static_cast<int>(kShortRound));
+  std::printf("time of %d / %d passes, median:", static_cast<int>(bench.longPasses),
+              static_cast<int>(bench.longPasses / kShortFraction));
   for (const Kernel& kernel : bench.kernels) {
     std::printf(" %s %.2f%s", KernelName(kernel), Median(kernel.scale),
                 kernel.kind == KernelKind::kReference ? "" : ",");
@@ -442,6 +455,7 @@ int main(int argc, char** argv) {
   ChooseSieveSegmentCells(options.segmentCells);
   const SIZE_T bytes = static_cast<SIZE_T>(kCellCount) * sizeof(std::int32_t);
   Bench bench{options.rounds,
+              options.longPasses,
               options.segmentCells,
               0,
               static_cast<std::int32_t*>(GlobalAlloc(GMEM_ZEROINIT, bytes)),
@@ -469,7 +483,7 @@ int main(int argc, char** argv) {
 
   PrintHeader(bench);
   RunRounds(bench, 1, false);  // warm-up
-  bench.referenceOffset = FastestReferenceOffset(bench.referenceCells);
+  bench.referenceOffset = FastestReferenceOffset(bench.referenceCells, bench.longPasses);
   RunRounds(bench, bench.rounds, true);
   const bool scaled = PrintReport(bench);
   GlobalFree(bench.projectCells);
