@@ -57,8 +57,9 @@ namespace {
 
 constexpr std::int32_t kPrimeCount = 5133;
 constexpr std::int32_t kMarkingStores = 124821;  // per pass
-constexpr std::int32_t kLongRound = 50000;  // passes, as the program runs, unless told
-constexpr std::int32_t kShortFraction = 5;  // a short round's passes: a fifth, for the elision check
+constexpr std::int32_t kLongRound = 50000;       // passes, as the program runs, unless told
+constexpr std::int32_t kShortFraction =
+    5;  // a short round's passes: a fifth, for the elision check
 constexpr std::int32_t kTrialFraction = 16;  // a placement trial's passes: a sixteenth
 constexpr std::int32_t kDefaultRounds = 5;
 constexpr double kScaleTolerance = 1.0;  // around the 5 that 50,000 / 10,000 passes take
@@ -268,7 +269,7 @@ bool ParseSegment(const char* text, std::int32_t& segmentCells) {
 
 // False for a command line that does not fit the usage.
 bool ParseArguments(int argc, char** argv, BenchOptions& options) {
-  options = {kDefaultRounds, kLongRound, nullptr, 0, false, ChosenSievePath(),
+  options = {kDefaultRounds,           kLongRound, nullptr, 0, false, ChosenSievePath(),
              ChosenSieveSegmentCells()};
   for (int arg = 1; arg < argc; ++arg) {
     const bool value = arg + 1 < argc;
@@ -397,8 +398,7 @@ void PrintHeader(const Bench& bench) {
 }
 
 // The kernel's row, without the end of the line.
-void PrintKernel(const char* name, const std::vector<double>& milliseconds,
-                 std::int32_t passes) {
+void PrintKernel(const char* name, const std::vector<double>& milliseconds, std::int32_t passes) {
   const double median = Median(milliseconds);
   const double microsecondsPerPass = median * 1000.0 / passes;
   std::printf("%-10s %10.1f %9.1f .. %-9.1f %9.2f %10.3f", name, median, Smallest(milliseconds),

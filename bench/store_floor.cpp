@@ -44,7 +44,8 @@ void ListSegmentMarks(const std::vector<bool>& prime, std::int32_t lo, std::int3
   if (lo < kMultiplierPrimeLimit) return;
   for (std::int32_t c = 2; c <= kLargestMultiplier; ++c) {
     for (std::int32_t p = (lo + c - 1) / c; c * p < hi; ++p) {
-      if (p >= kMultiplierPrimeLimit && prime[p]) storeFloor.marks.push_back(static_cast<std::uint16_t>(c * p));
+      if (p >= kMultiplierPrimeLimit && prime[p])
+        storeFloor.marks.push_back(static_cast<std::uint16_t>(c * p));
     }
   }
 }
@@ -68,7 +69,8 @@ std::int32_t PrepareStoreFloor(const std::int32_t* cells, std::int32_t segmentCe
   const std::int32_t head = SieveHeadEnd(cells);
   for (std::int32_t p = 2; p < head; ++p) {
     if (!prime[p]) continue;
-    for (std::int32_t k = 2 * p; k < head; k += p) storeFloor.marks.push_back(static_cast<std::uint16_t>(k));
+    for (std::int32_t k = 2 * p; k < head; k += p)
+      storeFloor.marks.push_back(static_cast<std::uint16_t>(k));
   }
   storeFloor.segmentEnds.push_back(head);
   storeFloor.markEnds.push_back(static_cast<std::int32_t>(storeFloor.marks.size()));

@@ -76,11 +76,11 @@ SIEVEBENCH_NEON_CODE __attribute__((always_inline)) inline std::uint16_t* ListSt
   return out + kLaneTable.counts[unmarked];
 }
 
-// The unmarked cells of the vector at `window` taken from `count`: each
-// compare gives all ones (-1) for an unmarked cell.
+// The unmarked cells of the vector from cells[first] taken from `count`:
+// each compare gives all ones (-1) for an unmarked cell.
 SIEVEBENCH_NEON_CODE __attribute__((always_inline)) inline int32x4_t CountVectorNeon(
-    const std::int32_t* window, int32x4_t count) {
-  const uint32x4_t unmarked = vceqq_s32(vld1q_s32(window), vdupq_n_s32(0));
+    const std::int32_t* cells, std::int32_t first, int32x4_t count) {
+  const uint32x4_t unmarked = vceqq_s32(vld1q_s32(cells + first), vdupq_n_s32(0));
   return vsubq_s32(count, vreinterpretq_s32_u32(unmarked));
 }
 
@@ -108,14 +108,14 @@ SIEVEBENCH_LOOP_CODE SIEVEBENCH_NEON_CODE void ScanSegmentNeon(std::int32_t* cel
   int32x4_t count3 = vdupq_n_s32(0);
   for (; i + kCountVectors * kNeonLanes <= hi; i += kCountVectors * kNeonLanes) {
     SIEVE_TALLY(tests, i, kCountVectors * kNeonLanes);
-    count0 = CountVectorNeon(cells + i, count0);
-    count1 = CountVectorNeon(cells + i + kNeonLanes, count1);
-    count2 = CountVectorNeon(cells + i + 2 * kNeonLanes, count2);
-    count3 = CountVectorNeon(cells + i + 3 * kNeonLanes, count3);
+    count0 = CountVectorNeon(cells, i, count0);
+    count1 = CountVectorNeon(cells, i + kNeonLanes, count1);
+    count2 = CountVectorNeon(cells, i + 2 * kNeonLanes, count2);
+    count3 = CountVectorNeon(cells, i + 3 * kNeonLanes, count3);
   }
   for (; i + kNeonLanes <= hi; i += kNeonLanes) {
     SIEVE_TALLY(tests, i, kNeonLanes);
-    count0 = CountVectorNeon(cells + i, count0);
+    count0 = CountVectorNeon(cells, i, count0);
   }
   const int32x4_t sum = vaddq_s32(vaddq_s32(count0, count1), vaddq_s32(count2, count3));
   list.unlisted += AddAcross(sum) + CountUnmarkedOneByOne(cells, i, hi);

@@ -65,12 +65,13 @@ __attribute__((always_inline)) inline std::uint16_t* ListStepVsx(const std::int3
   return out + kLaneTable.counts[unmarked];
 }
 
-// The unmarked cells of the vector at `window` taken from `count`: each
-// compare gives all ones (-1) for an unmarked cell.
-__attribute__((always_inline)) inline VectorInt CountVectorVsx(const std::int32_t* window,
+// The unmarked cells of the vector from cells[first] taken from `count`:
+// each compare gives all ones (-1) for an unmarked cell.
+__attribute__((always_inline)) inline VectorInt CountVectorVsx(const std::int32_t* cells,
+                                                               std::int32_t first,
                                                                VectorInt count) {
   const VectorInt unmarked =
-      reinterpret_cast<VectorInt>(vec_cmpeq(vec_xl(0, window), vec_splats(0)));
+      reinterpret_cast<VectorInt>(vec_cmpeq(vec_xl(0, cells + first), vec_splats(0)));
   return vec_sub(count, unmarked);
 }
 
@@ -98,14 +99,14 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentVsx(std::int32_t* cells, std::int32_t lo, s
   VectorInt count3 = vec_splats(0);
   for (; i + kCountVectors * kVsxLanes <= hi; i += kCountVectors * kVsxLanes) {
     SIEVE_TALLY(tests, i, kCountVectors * kVsxLanes);
-    count0 = CountVectorVsx(cells + i, count0);
-    count1 = CountVectorVsx(cells + i + kVsxLanes, count1);
-    count2 = CountVectorVsx(cells + i + 2 * kVsxLanes, count2);
-    count3 = CountVectorVsx(cells + i + 3 * kVsxLanes, count3);
+    count0 = CountVectorVsx(cells, i, count0);
+    count1 = CountVectorVsx(cells, i + kVsxLanes, count1);
+    count2 = CountVectorVsx(cells, i + 2 * kVsxLanes, count2);
+    count3 = CountVectorVsx(cells, i + 3 * kVsxLanes, count3);
   }
   for (; i + kVsxLanes <= hi; i += kVsxLanes) {
     SIEVE_TALLY(tests, i, kVsxLanes);
-    count0 = CountVectorVsx(cells + i, count0);
+    count0 = CountVectorVsx(cells, i, count0);
   }
   const VectorInt sum = vec_add(vec_add(count0, count1), vec_add(count2, count3));
   list.unlisted +=

@@ -56,12 +56,12 @@ __attribute__((target("sse2"), always_inline)) inline std::uint16_t* ListStepSse
   return out + kLaneTable.counts[unmarked];
 }
 
-// The unmarked cells of the vector at `window` taken from `count`: each
-// compare gives -1 for an unmarked cell.
+// The unmarked cells of the vector from cells[first] taken from `count`:
+// each compare gives -1 for an unmarked cell.
 __attribute__((target("sse2"), always_inline)) inline __m128i CountVectorSse2(
-    const std::int32_t* window, __m128i count) {
-  const __m128i cells = _mm_load_si128(reinterpret_cast<const __m128i*>(window));
-  return _mm_sub_epi32(count, _mm_cmpeq_epi32(cells, _mm_setzero_si128()));
+    const std::int32_t* cells, std::int32_t first, __m128i count) {
+  const __m128i window = _mm_load_si128(reinterpret_cast<const __m128i*>(cells + first));
+  return _mm_sub_epi32(count, _mm_cmpeq_epi32(window, _mm_setzero_si128()));
 }
 
 SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) void ScanSegmentSse2(std::int32_t* cells,
@@ -96,14 +96,14 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) void ScanSegmentSse2(std::i
   __m128i count3 = _mm_setzero_si128();
   for (; i + kCountVectors * kSse2Lanes <= hi; i += kCountVectors * kSse2Lanes) {
     SIEVE_TALLY(tests, i, kCountVectors * kSse2Lanes);
-    count0 = CountVectorSse2(cells + i, count0);
-    count1 = CountVectorSse2(cells + i + kSse2Lanes, count1);
-    count2 = CountVectorSse2(cells + i + 2 * kSse2Lanes, count2);
-    count3 = CountVectorSse2(cells + i + 3 * kSse2Lanes, count3);
+    count0 = CountVectorSse2(cells, i, count0);
+    count1 = CountVectorSse2(cells, i + kSse2Lanes, count1);
+    count2 = CountVectorSse2(cells, i + 2 * kSse2Lanes, count2);
+    count3 = CountVectorSse2(cells, i + 3 * kSse2Lanes, count3);
   }
   for (; i + kSse2Lanes <= hi; i += kSse2Lanes) {
     SIEVE_TALLY(tests, i, kSse2Lanes);
-    count0 = CountVectorSse2(cells + i, count0);
+    count0 = CountVectorSse2(cells, i, count0);
   }
   __m128i sum = _mm_add_epi32(_mm_add_epi32(count0, count1), _mm_add_epi32(count2, count3));
   sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
@@ -127,9 +127,9 @@ __attribute__((target("avx2"), always_inline)) inline std::uint16_t* ListStepAvx
 
 // As CountVectorSse2, 8 cells.
 __attribute__((target("avx2"), always_inline)) inline __m256i CountVectorAvx2(
-    const std::int32_t* window, __m256i count) {
-  const __m256i cells = _mm256_load_si256(reinterpret_cast<const __m256i*>(window));
-  return _mm256_sub_epi32(count, _mm256_cmpeq_epi32(cells, _mm256_setzero_si256()));
+    const std::int32_t* cells, std::int32_t first, __m256i count) {
+  const __m256i window = _mm256_load_si256(reinterpret_cast<const __m256i*>(cells + first));
+  return _mm256_sub_epi32(count, _mm256_cmpeq_epi32(window, _mm256_setzero_si256()));
 }
 
 // As ScanSegmentSse2, 8 lanes wide.
@@ -161,14 +161,14 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("avx2"))) void ScanSegmentAvx2(std::i
   __m256i count3 = _mm256_setzero_si256();
   for (; i + kCountVectors * kAvx2Lanes <= hi; i += kCountVectors * kAvx2Lanes) {
     SIEVE_TALLY(tests, i, kCountVectors * kAvx2Lanes);
-    count0 = CountVectorAvx2(cells + i, count0);
-    count1 = CountVectorAvx2(cells + i + kAvx2Lanes, count1);
-    count2 = CountVectorAvx2(cells + i + 2 * kAvx2Lanes, count2);
-    count3 = CountVectorAvx2(cells + i + 3 * kAvx2Lanes, count3);
+    count0 = CountVectorAvx2(cells, i, count0);
+    count1 = CountVectorAvx2(cells, i + kAvx2Lanes, count1);
+    count2 = CountVectorAvx2(cells, i + 2 * kAvx2Lanes, count2);
+    count3 = CountVectorAvx2(cells, i + 3 * kAvx2Lanes, count3);
   }
   for (; i + kAvx2Lanes <= hi; i += kAvx2Lanes) {
     SIEVE_TALLY(tests, i, kAvx2Lanes);
-    count0 = CountVectorAvx2(cells + i, count0);
+    count0 = CountVectorAvx2(cells, i, count0);
   }
   const __m256i sum8 =
       _mm256_add_epi32(_mm256_add_epi32(count0, count1), _mm256_add_epi32(count2, count3));
