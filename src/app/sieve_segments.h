@@ -244,8 +244,9 @@ constexpr LaneTable MakeLaneTable() {
 alignas(64) inline constexpr LaneTable kLaneTable = MakeLaneTable();
 
 // The cells a vector path tests per step of its listing loops: 8, one table
-// entry (two windows of 4, or one of 8). The loops take two steps a round,
-// with a `base` chain each, so that no add waits for the one before it.
+// entry (two windows of 4, or one of 8). The loops take two steps a round
+// (kSegmentGrain cells), with a `base` chain each, so that the step's adds
+// of `base` do not wait for each other.
 constexpr std::int32_t kListingStep = 8;
 
 // The first primes of the list, up to kStridePrimeCount, get their first

@@ -5,9 +5,9 @@
 //
 // Both list a segment's primes two listing steps (kListingStep cells each)
 // a round, each step with its own `base` chain, and count the rest with four
-// accumulators: no vector add in either loop waits for the one before it in
-// the same chain within a round (vector integer adds take 2 cycles on some
-// processors, more than the rest of a step).
+// accumulators, so that the vector adds of one loop round do not wait for
+// each other: with a single chain, every step would wait for the add of the
+// step before (2 cycles on some processors, more than the rest of a step).
 #include <cstddef>
 #include <cstdint>
 
@@ -41,7 +41,7 @@ SIEVEBENCH_LOOP_CODE void ClearSegmentString(std::int32_t* cells, std::int32_t l
 
 // One listing step: two windows of 4 cells at `window`, as one of 8 lanes:
 // one table entry and one store of the list for both, whose lanes hold the
-// steps's first index in `base`. Returns the list's new end.
+// step's first index in `base`. Returns the list's new end.
 __attribute__((target("sse2"), always_inline)) inline std::uint16_t* ListStepSse2(
     const std::int32_t* window, __m128i base, std::uint16_t* out) {
   const __m128i zero = _mm_setzero_si128();
