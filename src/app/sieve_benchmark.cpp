@@ -45,8 +45,9 @@ std::int32_t RunSieveBenchmark() {
   PrintText(FixedText(kIterationsText, 10));
   EndLine();
 
-  // The path is chosen here, so that the clock readings enclose the passes
-  // alone and not the processor's feature queries of the first pass.
+  // The path and the segment length are chosen here, so that the clock
+  // readings enclose the passes alone and not the processor's feature and
+  // cache queries of the first pass.
   ChosenSievePath();
   const double t1 = StoreReading(TimeOfDay());
   std::int32_t primeCount = 0;

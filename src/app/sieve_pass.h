@@ -8,22 +8,26 @@
 
 // One pass over the 50,001 cells: clears them all, then marks the multiples
 // of every unmarked candidate from 2; returns the number of primes counted.
-// Works from any array contents. The first call chooses the widest path if
-// none is chosen yet (ChooseSievePath), which reads the processor's features.
+// Works from any array contents. The first call chooses the widest path and
+// the segment length if none is chosen yet (ChosenSievePath), which reads the
+// processor's features.
 std::int32_t SievePass(std::int32_t* cells);
 
 // The x86 paths are ordered from narrowest to widest; an x86 processor that
-// runs one of them runs every narrower one. NEON is the 64-bit Arm path.
+// runs one of them runs every narrower one. NEON is the Arm path, on AArch64
+// and on 32-bit Arm; VSX the POWER path.
 enum SievePath : std::int32_t {
   kSievePathPlain,  // one cell at a time, any processor
   kSievePathSse2,   // 4 cells at a time (128-bit SSE2), every x86-64 processor
   kSievePathAvx2,   // 8 cells at a time (256-bit AVX2)
-  kSievePathNeon,   // 4 cells at a time (128-bit Advanced SIMD), every AArch64 processor
+  kSievePathNeon,   // 4 cells at a time (128-bit Advanced SIMD): every AArch64 processor, and
+                    // the 32-bit Arm ones that report it
+  kSievePathVsx,    // 4 cells at a time (128-bit VSX), every POWER8 and later (ppc64le)
 };
 
 // Every path, for the tests and the benchmark that go through them all.
 constexpr SievePath kSievePaths[] = {kSievePathPlain, kSievePathSse2, kSievePathAvx2,
-                                     kSievePathNeon};
+                                     kSievePathNeon, kSievePathVsx};
 
 // The widest path that this processor runs and this operating system allows
 // (AVX2 also needs the system to save the 256-bit registers).
@@ -36,11 +40,32 @@ bool SievePathRuns(SievePath path);
 // Without a choice the first pass takes the widest.
 void ChooseSievePath(SievePath path);
 
-// The path the passes use, choosing the widest if none is chosen yet.
+// The path the passes use, choosing the widest path and the segment length
+// for this processor if none is chosen yet.
 SievePath ChosenSievePath();
 
-// "plain", "sse2", "avx2" or "neon".
+// "plain", "sse2", "avx2", "neon" or "vsx".
 const char* SievePathName(SievePath path);
+
+// Every segment length, in cells, that the choice can give: 16 KB, which
+// fits twice in a 32 KB level-1 data cache, and 32 KB, for a level-1 data
+// cache of 48 KB or more. The tests go through each on every path.
+constexpr std::int32_t kSieveSegmentLengths[] = {4096, 8192};
+
+// The segment length for a level-1 data cache of that many bytes: the
+// longest of kSieveSegmentLengths that takes at most two thirds of it (the
+// rest holds the list, the stack and the lane table), and the shortest for a
+// smaller cache or none (0: not reported).
+std::int32_t SieveSegmentCellsFor(std::int32_t level1DataBytes);
+
+// The segment length for the level-1 data cache this processor reports.
+std::int32_t SupportedSieveSegmentCells();
+
+// The segment length the passes use from now on: one of kSieveSegmentLengths.
+void ChooseSieveSegmentCells(std::int32_t segmentCells);
+
+// The segment length the passes use, chosen with the path (ChosenSievePath).
+std::int32_t ChosenSieveSegmentCells();
 
 // Only in the counting build of the pass (SIEVEBENCH_COUNT_WORK defined, a
 // test program of its own): every store into the cells and every candidate

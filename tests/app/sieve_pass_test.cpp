@@ -1,7 +1,8 @@
-// The sieve pass on every instruction-set path this machine runs: the prime
-// count and every cell after every pass, from any starting contents and at
-// every alignment of the work array, against primes found by trial
-// division; and no store outside the 50,001 cells.
+// The sieve pass on every instruction-set path this machine runs, with every
+// segment length the choice can give: the prime count and every cell after
+// every pass, from any starting contents and at every alignment of the work
+// array, against primes found by trial division; and no store outside the
+// 50,001 cells. And the choice of path and segment length itself.
 #include "app/sieve_pass.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/sieve_benchmark.h"
@@ -45,13 +47,21 @@ std::int32_t FirstDifference(const std::int32_t* cells, const std::vector<std::i
   return -1;
 }
 
-class SievePassTest : public ::testing::TestWithParam<SievePath> {
+// A path and a segment length.
+using Kernel = std::tuple<SievePath, std::int32_t>;
+
+class SievePassTest : public ::testing::TestWithParam<Kernel> {
  protected:
   void SetUp() override {
-    if (!SievePathRuns(GetParam())) GTEST_SKIP() << "this machine does not run the path";
-    ChooseSievePath(GetParam());
+    const auto [path, segmentCells] = GetParam();
+    if (!SievePathRuns(path)) GTEST_SKIP() << "this machine does not run the path";
+    ChooseSievePath(path);
+    ChooseSieveSegmentCells(segmentCells);
   }
-  void TearDown() override { ChooseSievePath(SupportedSievePath()); }
+  void TearDown() override {
+    ChooseSievePath(SupportedSievePath());
+    ChooseSieveSegmentCells(SupportedSieveSegmentCells());
+  }
 };
 
 TEST_P(SievePassTest, EveryPassCountsThePrimesAndLeavesTheSameCells) {
@@ -105,10 +115,57 @@ TEST_P(SievePassTest, AnyAlignmentAndNoStoreOutsideTheCells) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SievePassTest, ::testing::ValuesIn(kSievePaths),
-                         [](const ::testing::TestParamInfo<SievePath>& info) {
-                           return std::string(SievePathName(info.param));
+INSTANTIATE_TEST_SUITE_P(Paths, SievePassTest,
+                         ::testing::Combine(::testing::ValuesIn(kSievePaths),
+                                            ::testing::ValuesIn(kSieveSegmentLengths)),
+                         [](const ::testing::TestParamInfo<Kernel>& info) {
+                           return std::string(SievePathName(std::get<0>(info.param))) + "_" +
+                                  std::to_string(std::get<1>(info.param));
                          });
+
+// The benchmark and the tests speak of the paths by these names, the same
+// on every processor of a family.
+TEST(SievePathTest, EveryPathHasItsName) {
+  const struct {
+    SievePath path;
+    const char* name;
+  } cases[] = {{kSievePathPlain, "plain"},
+               {kSievePathSse2, "sse2"},
+               {kSievePathAvx2, "avx2"},
+               {kSievePathNeon, "neon"},
+               {kSievePathVsx, "vsx"}};
+  for (const auto& c : cases) EXPECT_STREQ(SievePathName(c.path), c.name);
+}
+
+// Each target's widest path where the build has it in its baseline; 32-bit
+// Arm and x86 choose at run time.
+TEST(SievePathTest, TheBaselinePathOfTheTarget) {
+#if defined(__aarch64__)
+  EXPECT_EQ(SupportedSievePath(), kSievePathNeon);
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+  EXPECT_EQ(SupportedSievePath(), kSievePathVsx);
+#elif defined(__riscv) || defined(__s390x__)
+  EXPECT_EQ(SupportedSievePath(), kSievePathPlain);
+#else
+  GTEST_SKIP() << "the path is chosen at run time here";
+#endif
+}
+
+// Two thirds of the level-1 data cache at most; the shortest length for a
+// small cache, or none reported (0).
+TEST(SievePathTest, TheSegmentLengthFitsTheCache) {
+  const struct {
+    std::int32_t cacheBytes;
+    std::int32_t segmentCells;
+  } cases[] = {{0, 4096},         {16 * 1024, 4096}, {32 * 1024, 4096},   {48 * 1024 - 4, 4096},
+               {48 * 1024, 8192}, {64 * 1024, 8192}, {1024 * 1024, 8192}, {-1, 4096}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(SieveSegmentCellsFor(c.cacheBytes), c.segmentCells) << c.cacheBytes << " bytes";
+  }
+  // Whatever this processor reports, the choice is a length the tests cover.
+  const std::int32_t chosen = SupportedSieveSegmentCells();
+  EXPECT_TRUE(chosen == kSieveSegmentLengths[0] || chosen == kSieveSegmentLengths[1]) << chosen;
+}
 
 TEST(SievePathTest, EveryX86ProcessorOf64BitsRunsSse2) {
 #if defined(__x86_64__)

@@ -2,12 +2,14 @@
 // pass (every store into the cells and every candidate test tallied): per
 // pass one clearing store into each cell, one test of each candidate from 2,
 // and one marking store into each composite cell per prime factor of it,
-// which is what the plain loop makes (50,001, 49,999 and 124,821 in all).
+// which is what the plain loop makes (50,001, 49,999 and 124,821 in all), on
+// every path and with every segment length the choice can give.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/sieve_benchmark.h"
@@ -35,11 +37,16 @@ std::int64_t Sum(const std::int32_t* tally) {
   return sum;
 }
 
-class SieveWorkCountTest : public ::testing::TestWithParam<SievePath> {
+// A path and a segment length.
+using Kernel = std::tuple<SievePath, std::int32_t>;
+
+class SieveWorkCountTest : public ::testing::TestWithParam<Kernel> {
  protected:
   void SetUp() override {
-    if (!SievePathRuns(GetParam())) GTEST_SKIP() << "this machine does not run the path";
-    ChooseSievePath(GetParam());
+    const auto [path, segmentCells] = GetParam();
+    if (!SievePathRuns(path)) GTEST_SKIP() << "this machine does not run the path";
+    ChooseSievePath(path);
+    ChooseSieveSegmentCells(segmentCells);
     std::memset(&sieveWorkCount, 0, sizeof sieveWorkCount);
   }
 };
@@ -59,9 +66,12 @@ TEST_P(SieveWorkCountTest, EveryPassMakesEveryStoreAndTestOfThePlainLoop) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SieveWorkCountTest, ::testing::ValuesIn(kSievePaths),
-                         [](const ::testing::TestParamInfo<SievePath>& info) {
-                           return std::string(SievePathName(info.param));
+INSTANTIATE_TEST_SUITE_P(Paths, SieveWorkCountTest,
+                         ::testing::Combine(::testing::ValuesIn(kSievePaths),
+                                            ::testing::ValuesIn(kSieveSegmentLengths)),
+                         [](const ::testing::TestParamInfo<Kernel>& info) {
+                           return std::string(SievePathName(std::get<0>(info.param))) + "_" +
+                                  std::to_string(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The built sieve pass, store by store: runs store_trace_driver under
 valgrind's lackey tool (--trace-mem=yes) and checks, for every pass in the
-trace (every path the machine runs, several alignments of the work array):
+trace (every path the machine runs, every segment length, several
+alignments of the work array):
 
 - every cell gets exactly one clearing store, before any other store into it;
 - the marks are the plain loop's: each one 4-byte store exactly onto a cell,
@@ -44,8 +45,8 @@ class Pass:
     """The stores and loads of one pass, cell by cell."""
 
     def __init__(self, words):
-        # pass <path> <block> <cells> <block end> <stack>
-        self.name = f"{words[1]} path, cell 0 at {words[3]}"
+        # pass <path>/<segment cells> <block> <cells> <block end> <stack>
+        self.name = f"{words[1]} (path/segment cells), cell 0 at {words[3]}"
         self.block = int(words[2], 16)
         self.cells = int(words[3], 16)
         self.block_end = int(words[4], 16)

@@ -1,0 +1,62 @@
+// The segment machinery that every path shares (sieve_segments.h): the head,
+// and the marks of a segment.
+#include "app/sieve_segments.h"
+
+#include <cstdint>
+
+#ifdef SIEVEBENCH_COUNT_WORK
+SieveWorkCount sieveWorkCount;
+#endif
+
+SIEVEBENCH_LOOP_CODE void SieveHead(std::int32_t* cells, std::int32_t head, SieveList& list) {
+  ClearCellsOneByOne(cells, 0, head);
+  list.listed = 0;
+  list.unlisted = 0;
+  for (std::int32_t i = 2; i < head; ++i) {
+    if (!IsUnmarked(cells, i)) continue;
+    std::int32_t k = i + i;
+    for (; k < head; k += i) MarkCell(cells, k);
+    ListPrime(list, i);
+    list.strideNext[list.listed - 1] = k;
+  }
+  EndList(list);
+  for (std::int32_t c = 2; c <= kLargestMultiplier; ++c) list.multiplierNext[c] = kStridePrimeCount;
+}
+
+// The primes below kMultiplierPrimeLimit stride by stride, the others
+// multiplier by multiplier. The order of these marks does not matter: no
+// cell of the segment is tested before they are all made.
+SIEVEBENCH_LOOP_CODE void MarkSegment(std::int32_t* cells, std::int32_t lo, std::int32_t hi,
+                                      SieveList& list) {
+  const std::int32_t stridePrimes =
+      list.listed < kStridePrimeCount ? list.listed : kStridePrimeCount;
+  for (std::int32_t j = 0; j < stridePrimes; ++j) {
+    const std::int32_t p = list.primes[j];
+    std::int32_t k = list.strideNext[j];
+    // Four marks per round: one store each, with a quarter of the loop tests.
+    for (; k < hi - 3 * p; k += 4 * p) {
+      MarkCell(cells, k);
+      MarkCell(cells, k + p);
+      MarkCell(cells, k + 2 * p);
+      MarkCell(cells, k + 3 * p);
+    }
+    for (; k < hi; k += p) MarkCell(cells, k);
+    list.strideNext[j] = k;
+  }
+  // c * p >= 2 * 512 >= hi before this: every prime below the limit is listed.
+  if (lo < kMultiplierPrimeLimit) return;
+  for (std::int32_t c = 2; c <= kLargestMultiplier; ++c) {
+    std::int32_t j = list.multiplierNext[c];
+    // Four marks per round while the fourth is in the segment (the primes
+    // ascend, so the three before it are too); the end mark stops the loops:
+    // c * kListEnd >= hi.
+    for (; c * list.primes[j + 3] < hi; j += 4) {
+      MarkCell(cells, c * list.primes[j]);
+      MarkCell(cells, c * list.primes[j + 1]);
+      MarkCell(cells, c * list.primes[j + 2]);
+      MarkCell(cells, c * list.primes[j + 3]);
+    }
+    for (; c * list.primes[j] < hi; ++j) MarkCell(cells, c * list.primes[j]);
+    list.multiplierNext[c] = j;
+  }
+}

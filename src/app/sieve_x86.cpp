@@ -1,0 +1,191 @@
+// The x86 paths: SSE2 (4 cells a vector) and AVX2 (8 cells a vector), each
+// function compiled for its own instructions (target attributes), so that
+// the file builds for any x86 processor and the choice at run time
+// (sieve_features.cpp) decides which of them runs.
+//
+// Both list a segment's primes two listing steps (kListingStep cells each)
+// a round, each step with its own `base` chain, and count the rest with four
+// accumulators, so that the vector adds of one loop round do not wait for
+// each other: with a single chain, every step would wait for the add of the
+// step before (2 cycles on some processors, more than the rest of a step).
+#include <cstddef>
+#include <cstdint>
+
+#include "app/sieve_segments.h"
+
+#if SIEVEBENCH_X86
+
+#include <immintrin.h>
+
+namespace {
+
+constexpr std::int32_t kSse2Lanes = 4;
+constexpr std::int32_t kAvx2Lanes = 8;
+constexpr std::int32_t kCountVectors = 4;  // accumulators of the counting loops
+static_assert(kListingStep == 2 * kSse2Lanes && kListingStep == kAvx2Lanes &&
+              kSegmentGrain == 2 * kListingStep);
+
+// The clearing on both x86 vector paths: one string store of 0 into each
+// cell (rep stosd), which the processor carries out with stores of whole
+// cache lines: measured 1.2 times as fast as 32-byte AVX2 stores, and twice
+// as fast as SSE2's 16-byte ones (and no compiler can make it a memset).
+SIEVEBENCH_LOOP_CODE void ClearSegmentString(std::int32_t* cells, std::int32_t lo,
+                                             std::int32_t hi) {
+  std::int32_t* first = cells + lo;
+  auto count = static_cast<std::size_t>(hi - lo);
+  asm volatile("rep stosl" : "+D"(first), "+c"(count) : "a"(0) : "memory");
+  SIEVE_TALLY(clears, lo, hi - lo);
+}
+
+// ---- SSE2 -------------------------------------------------------------------
+
+// One listing step: two windows of 4 cells at `window`, as one of 8 lanes:
+// one table entry and one store of the list for both, whose lanes hold the
+// step's first index in `base`. Returns the list's new end.
+__attribute__((target("sse2"), always_inline)) inline std::uint16_t* ListStepSse2(
+    const std::int32_t* window, __m128i base, std::uint16_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(window));
+  const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(window + kSse2Lanes));
+  const auto unmarked = static_cast<std::uint32_t>(
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, zero))) |
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, zero))) << kSse2Lanes);
+  const __m128i lanes =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneTable.lanes[unmarked]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(base, lanes));
+  return out + kLaneTable.counts[unmarked];
+}
+
+// The unmarked cells of the vector from cells[first] taken from `count`:
+// each compare gives -1 for an unmarked cell.
+__attribute__((target("sse2"), always_inline)) inline __m128i CountVectorSse2(
+    const std::int32_t* cells, std::int32_t first, __m128i count) {
+  const __m128i window = _mm_load_si128(reinterpret_cast<const __m128i*>(cells + first));
+  return _mm_sub_epi32(count, _mm_cmpeq_epi32(window, _mm_setzero_si128()));
+}
+
+SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) void ScanSegmentSse2(std::int32_t* cells,
+                                                                          std::int32_t lo,
+                                                                          std::int32_t hi,
+                                                                          SieveList& list) {
+  const std::int32_t firstListed = list.listed;
+  // The list's end in a register, not in `list` next to the stores; and one
+  // register for both the place and the end of the rounds, `n` counting up
+  // to 0 (on 32-bit x86, with 7 registers, one of them the base of the
+  // constants in a position-independent program, every one counts).
+  std::uint16_t* out = list.primes + list.listed;
+  const std::int32_t end = ListingEnd(lo, hi);
+  const std::int32_t* const stop = cells + end;
+  __m128i base = _mm_set1_epi16(static_cast<std::int16_t>(lo));
+  __m128i nextBase = _mm_set1_epi16(static_cast<std::int16_t>(lo + kListingStep));
+  const __m128i round = _mm_set1_epi16(kSegmentGrain);
+  for (std::int32_t n = lo - end; n < 0; n += kSegmentGrain) {
+    SIEVE_TALLY(tests, end + n, kSegmentGrain);
+    out = ListStepSse2(stop + n, base, out);
+    out = ListStepSse2(stop + n + kListingStep, nextBase, out);
+    base = _mm_add_epi16(base, round);
+    nextBase = _mm_add_epi16(nextBase, round);
+  }
+  list.listed = static_cast<std::int32_t>(out - list.primes);
+  StartStrides(list, firstListed);
+  EndList(list);
+  std::int32_t i = end;
+  __m128i count0 = _mm_setzero_si128();
+  __m128i count1 = _mm_setzero_si128();
+  __m128i count2 = _mm_setzero_si128();
+  __m128i count3 = _mm_setzero_si128();
+  for (; i + kCountVectors * kSse2Lanes <= hi; i += kCountVectors * kSse2Lanes) {
+    SIEVE_TALLY(tests, i, kCountVectors * kSse2Lanes);
+    count0 = CountVectorSse2(cells, i, count0);
+    count1 = CountVectorSse2(cells, i + kSse2Lanes, count1);
+    count2 = CountVectorSse2(cells, i + 2 * kSse2Lanes, count2);
+    count3 = CountVectorSse2(cells, i + 3 * kSse2Lanes, count3);
+  }
+  for (; i + kSse2Lanes <= hi; i += kSse2Lanes) {
+    SIEVE_TALLY(tests, i, kSse2Lanes);
+    count0 = CountVectorSse2(cells, i, count0);
+  }
+  __m128i sum = _mm_add_epi32(_mm_add_epi32(count0, count1), _mm_add_epi32(count2, count3));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+  list.unlisted += _mm_cvtsi128_si32(sum) + CountUnmarkedOneByOne(cells, i, hi);
+}
+
+// ---- AVX2 -------------------------------------------------------------------
+
+// As ListStepSse2, one window of 8 cells.
+__attribute__((target("avx2"), always_inline)) inline std::uint16_t* ListStepAvx2(
+    const std::int32_t* window, __m128i base, std::uint16_t* out) {
+  const __m256i cells = _mm256_load_si256(reinterpret_cast<const __m256i*>(window));
+  const auto unmarked = static_cast<std::uint32_t>(
+      _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(cells, _mm256_setzero_si256()))));
+  const __m128i lanes =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneTable.lanes[unmarked]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(base, lanes));
+  return out + __builtin_popcount(unmarked);
+}
+
+// As CountVectorSse2, 8 cells.
+__attribute__((target("avx2"), always_inline)) inline __m256i CountVectorAvx2(
+    const std::int32_t* cells, std::int32_t first, __m256i count) {
+  const __m256i window = _mm256_load_si256(reinterpret_cast<const __m256i*>(cells + first));
+  return _mm256_sub_epi32(count, _mm256_cmpeq_epi32(window, _mm256_setzero_si256()));
+}
+
+// As ScanSegmentSse2, 8 lanes wide.
+SIEVEBENCH_LOOP_CODE __attribute__((target("avx2"))) void ScanSegmentAvx2(std::int32_t* cells,
+                                                                          std::int32_t lo,
+                                                                          std::int32_t hi,
+                                                                          SieveList& list) {
+  const std::int32_t firstListed = list.listed;
+  std::uint16_t* out = list.primes + list.listed;  // see ScanSegmentSse2
+  const std::int32_t end = ListingEnd(lo, hi);
+  const std::int32_t* const stop = cells + end;
+  __m128i base = _mm_set1_epi16(static_cast<std::int16_t>(lo));
+  __m128i nextBase = _mm_set1_epi16(static_cast<std::int16_t>(lo + kListingStep));
+  const __m128i round = _mm_set1_epi16(kSegmentGrain);
+  for (std::int32_t n = lo - end; n < 0; n += kSegmentGrain) {
+    SIEVE_TALLY(tests, end + n, kSegmentGrain);
+    out = ListStepAvx2(stop + n, base, out);
+    out = ListStepAvx2(stop + n + kListingStep, nextBase, out);
+    base = _mm_add_epi16(base, round);
+    nextBase = _mm_add_epi16(nextBase, round);
+  }
+  list.listed = static_cast<std::int32_t>(out - list.primes);
+  StartStrides(list, firstListed);
+  EndList(list);
+  std::int32_t i = end;
+  __m256i count0 = _mm256_setzero_si256();
+  __m256i count1 = _mm256_setzero_si256();
+  __m256i count2 = _mm256_setzero_si256();
+  __m256i count3 = _mm256_setzero_si256();
+  for (; i + kCountVectors * kAvx2Lanes <= hi; i += kCountVectors * kAvx2Lanes) {
+    SIEVE_TALLY(tests, i, kCountVectors * kAvx2Lanes);
+    count0 = CountVectorAvx2(cells, i, count0);
+    count1 = CountVectorAvx2(cells, i + kAvx2Lanes, count1);
+    count2 = CountVectorAvx2(cells, i + 2 * kAvx2Lanes, count2);
+    count3 = CountVectorAvx2(cells, i + 3 * kAvx2Lanes, count3);
+  }
+  for (; i + kAvx2Lanes <= hi; i += kAvx2Lanes) {
+    SIEVE_TALLY(tests, i, kAvx2Lanes);
+    count0 = CountVectorAvx2(cells, i, count0);
+  }
+  const __m256i sum8 =
+      _mm256_add_epi32(_mm256_add_epi32(count0, count1), _mm256_add_epi32(count2, count3));
+  __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(sum8), _mm256_extracti128_si256(sum8, 1));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+  list.unlisted += _mm_cvtsi128_si32(sum) + CountUnmarkedOneByOne(cells, i, hi);
+}
+
+}  // namespace
+
+std::int32_t SievePassSse2(std::int32_t* cells, std::int32_t segmentCells) {
+  return SegmentedPass<ClearSegmentString, ScanSegmentSse2>(cells, segmentCells);
+}
+
+std::int32_t SievePassAvx2(std::int32_t* cells, std::int32_t segmentCells) {
+  return SegmentedPass<ClearSegmentString, ScanSegmentAvx2>(cells, segmentCells);
+}
+
+#endif  // x86
