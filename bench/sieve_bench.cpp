@@ -472,8 +472,8 @@ int main(int argc, char** argv) {
       bench.kernels.push_back({KernelKind::kPath, path, {}, {}, {}, {}});
     }
   }
-  bench.kernels.push_back({KernelKind::kFloor, kSievePathPlain, {}, {}, {}, {}});
-  bench.kernels.push_back({KernelKind::kReference, kSievePathPlain, {}, {}, {}, {}});
+  bench.kernels.push_back({KernelKind::kFloor, SievePath::kPlain, {}, {}, {}, {}});
+  bench.kernels.push_back({KernelKind::kReference, SievePath::kPlain, {}, {}, {}, {}});
   if (!KernelsAgree(bench)) return 1;
   if (options.alone != nullptr) {
     ChooseSievePath(options.path);

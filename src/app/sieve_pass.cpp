@@ -39,7 +39,7 @@ struct SieveKernel {
   std::int32_t segmentCells;  // their segment length, one of kSieveSegmentLengths
   bool chosen;                // whether both have been chosen yet
 };
-SieveKernel sieveKernel = {kSievePathPlain, kSieveSegmentLengths[0], false};
+SieveKernel sieveKernel = {SievePath::kPlain, kSieveSegmentLengths[0], false};
 
 void ChooseForThisProcessor() {
   sieveKernel.path = SupportedSievePath();
@@ -50,24 +50,24 @@ void ChooseForThisProcessor() {
 }  // namespace
 
 SievePath SupportedSievePath() {
-  if (ProcessorRunsAvx2()) return kSievePathAvx2;
-  if (ProcessorRunsSse2()) return kSievePathSse2;
-  if (ProcessorRunsNeon()) return kSievePathNeon;
-  if (ProcessorRunsVsx()) return kSievePathVsx;
-  return kSievePathPlain;
+  if (ProcessorRunsAvx2()) return SievePath::kAvx2;
+  if (ProcessorRunsSse2()) return SievePath::kSse2;
+  if (ProcessorRunsNeon()) return SievePath::kNeon;
+  if (ProcessorRunsVsx()) return SievePath::kVsx;
+  return SievePath::kPlain;
 }
 
 bool SievePathRuns(SievePath path) {
   switch (path) {
-    case kSievePathSse2:
+    case SievePath::kSse2:
       return ProcessorRunsSse2();
-    case kSievePathAvx2:
+    case SievePath::kAvx2:
       return ProcessorRunsAvx2();
-    case kSievePathNeon:
+    case SievePath::kNeon:
       return ProcessorRunsNeon();
-    case kSievePathVsx:
+    case SievePath::kVsx:
       return ProcessorRunsVsx();
-    case kSievePathPlain:
+    case SievePath::kPlain:
       break;
   }
   return true;
@@ -106,15 +106,15 @@ std::int32_t ChosenSieveSegmentCells() {
 
 const char* SievePathName(SievePath path) {
   switch (path) {
-    case kSievePathVsx:
+    case SievePath::kVsx:
       return "vsx";
-    case kSievePathNeon:
+    case SievePath::kNeon:
       return "neon";
-    case kSievePathAvx2:
+    case SievePath::kAvx2:
       return "avx2";
-    case kSievePathSse2:
+    case SievePath::kSse2:
       return "sse2";
-    case kSievePathPlain:
+    case SievePath::kPlain:
       break;
   }
   return "plain";
@@ -124,17 +124,17 @@ std::int32_t SievePass(std::int32_t* cells) {
   const std::int32_t segmentCells = ChosenSieveSegmentCells();
   switch (sieveKernel.path) {
 #if SIEVEBENCH_X86
-    case kSievePathAvx2:
+    case SievePath::kAvx2:
       return SievePassAvx2(cells, segmentCells);
-    case kSievePathSse2:
+    case SievePath::kSse2:
       return SievePassSse2(cells, segmentCells);
 #endif
 #if SIEVEBENCH_NEON
-    case kSievePathNeon:
+    case SievePath::kNeon:
       return SievePassNeon(cells, segmentCells);
 #endif
 #if SIEVEBENCH_VSX
-    case kSievePathVsx:
+    case SievePath::kVsx:
       return SievePassVsx(cells, segmentCells);
 #endif
     default:

@@ -16,18 +16,18 @@ std::int32_t SievePass(std::int32_t* cells);
 // The x86 paths are ordered from narrowest to widest; an x86 processor that
 // runs one of them runs every narrower one. NEON is the Arm path, on AArch64
 // and on 32-bit Arm; VSX the POWER path.
-enum SievePath : std::int32_t {
-  kSievePathPlain,  // one cell at a time, any processor
-  kSievePathSse2,   // 4 cells at a time (128-bit SSE2), every x86-64 processor
-  kSievePathAvx2,   // 8 cells at a time (256-bit AVX2)
-  kSievePathNeon,   // 4 cells at a time (128-bit Advanced SIMD): every AArch64 processor, and
-                    // the 32-bit Arm ones that report it
-  kSievePathVsx,    // 4 cells at a time (128-bit VSX), every POWER8 and later (ppc64le)
+enum class SievePath : std::int32_t {
+  kPlain,  // one cell at a time, any processor
+  kSse2,   // 4 cells at a time (128-bit SSE2), every x86-64 processor
+  kAvx2,   // 8 cells at a time (256-bit AVX2)
+  kNeon,   // 4 cells at a time (128-bit Advanced SIMD): every AArch64 processor, and
+           // the 32-bit Arm ones that report it
+  kVsx,    // 4 cells at a time (128-bit VSX), every POWER8 and later (ppc64le)
 };
 
 // Every path, for the tests and the benchmark that go through them all.
-constexpr SievePath kSievePaths[] = {kSievePathPlain, kSievePathSse2, kSievePathAvx2,
-                                     kSievePathNeon, kSievePathVsx};
+constexpr SievePath kSievePaths[] = {SievePath::kPlain, SievePath::kSse2, SievePath::kAvx2,
+                                     SievePath::kNeon, SievePath::kVsx};
 
 // The widest path that this processor runs and this operating system allows
 // (AVX2 also needs the system to save the 256-bit registers).

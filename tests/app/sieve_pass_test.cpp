@@ -129,11 +129,11 @@ TEST(SievePathTest, EveryPathHasItsName) {
   const struct {
     SievePath path;
     const char* name;
-  } cases[] = {{kSievePathPlain, "plain"},
-               {kSievePathSse2, "sse2"},
-               {kSievePathAvx2, "avx2"},
-               {kSievePathNeon, "neon"},
-               {kSievePathVsx, "vsx"}};
+  } cases[] = {{SievePath::kPlain, "plain"},
+               {SievePath::kSse2, "sse2"},
+               {SievePath::kAvx2, "avx2"},
+               {SievePath::kNeon, "neon"},
+               {SievePath::kVsx, "vsx"}};
   for (const auto& c : cases) EXPECT_STREQ(SievePathName(c.path), c.name);
 }
 
@@ -141,11 +141,11 @@ TEST(SievePathTest, EveryPathHasItsName) {
 // Arm and x86 choose at run time.
 TEST(SievePathTest, TheBaselinePathOfTheTarget) {
 #if defined(__aarch64__)
-  EXPECT_EQ(SupportedSievePath(), kSievePathNeon);
+  EXPECT_EQ(SupportedSievePath(), SievePath::kNeon);
 #elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
-  EXPECT_EQ(SupportedSievePath(), kSievePathVsx);
+  EXPECT_EQ(SupportedSievePath(), SievePath::kVsx);
 #elif defined(__riscv) || defined(__s390x__)
-  EXPECT_EQ(SupportedSievePath(), kSievePathPlain);
+  EXPECT_EQ(SupportedSievePath(), SievePath::kPlain);
 #else
   GTEST_SKIP() << "the path is chosen at run time here";
 #endif
@@ -169,7 +169,7 @@ TEST(SievePathTest, TheSegmentLengthFitsTheCache) {
 
 TEST(SievePathTest, EveryX86ProcessorOf64BitsRunsSse2) {
 #if defined(__x86_64__)
-  EXPECT_GE(SupportedSievePath(), kSievePathSse2);
+  EXPECT_GE(SupportedSievePath(), SievePath::kSse2);
 #else
   GTEST_SKIP() << "not x86-64";
 #endif

@@ -41,7 +41,7 @@ std::int32_t SievePass(std::int32_t* /*cells*/) {
 
 SievePath ChosenSievePath() {
   passLog.chosen = true;
-  return kSievePathPlain;
+  return SievePath::kPlain;
 }
 
 // 10:00:00 plus one millisecond per pass made: the printed time is then the
