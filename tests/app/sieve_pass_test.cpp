@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/sieve_benchmark.h"
+#include "support/sieve_path_print.h"
 
 namespace {
 

@@ -8,5 +8,6 @@
 add_executable(sieve_count_tests ${CMAKE_CURRENT_LIST_DIR}/sieve_work_count_test.cpp
                                  ${SIEVEBENCH_SIEVE_PASS_SOURCES})
 target_compile_definitions(sieve_count_tests PRIVATE SIEVEBENCH_COUNT_WORK)
-target_include_directories(sieve_count_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(sieve_count_tests PRIVATE ${PROJECT_SOURCE_DIR}/src
+                                                   ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(sieve_count_tests PRIVATE GTest::gtest GTest::gtest_main)

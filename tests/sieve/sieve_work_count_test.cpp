@@ -14,6 +14,7 @@
 
 #include "app/sieve_benchmark.h"
 #include "app/sieve_pass.h"
+#include "support/sieve_path_print.h"
 
 namespace {
 
