@@ -9,12 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/sieve_benchmark.h"
-#include "support/sieve_path_print.h"
+#include "support/sieve_kernels.h"
 
 namespace {
 
@@ -48,16 +46,10 @@ std::int32_t FirstDifference(const std::int32_t* cells, const std::vector<std::i
   return -1;
 }
 
-// A path and a segment length.
-using Kernel = std::tuple<SievePath, std::int32_t>;
-
-class SievePassTest : public ::testing::TestWithParam<Kernel> {
+class SievePassTest : public ::testing::TestWithParam<SieveKernel> {
  protected:
   void SetUp() override {
-    const auto [path, segmentCells] = GetParam();
-    if (!SievePathRuns(path)) GTEST_SKIP() << "this machine does not run the path";
-    ChooseSievePath(path);
-    ChooseSieveSegmentCells(segmentCells);
+    if (!ChooseSieveKernel(GetParam())) GTEST_SKIP() << "this machine does not run the path";
   }
   void TearDown() override {
     ChooseSievePath(SupportedSievePath());
@@ -116,13 +108,7 @@ TEST_P(SievePassTest, AnyAlignmentAndNoStoreOutsideTheCells) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SievePassTest,
-                         ::testing::Combine(::testing::ValuesIn(kSievePaths),
-                                            ::testing::ValuesIn(kSieveSegmentLengths)),
-                         [](const ::testing::TestParamInfo<Kernel>& info) {
-                           return std::string(SievePathName(std::get<0>(info.param))) + "_" +
-                                  std::to_string(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, SievePassTest, AllSieveKernels(), SieveKernelTestName);
 
 // The benchmark and the tests speak of the paths by these names, the same
 // on every processor of a family.

@@ -8,13 +8,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/sieve_benchmark.h"
 #include "app/sieve_pass.h"
-#include "support/sieve_path_print.h"
+#include "support/sieve_kernels.h"
 
 namespace {
 
@@ -38,16 +36,10 @@ std::int64_t Sum(const std::int32_t* tally) {
   return sum;
 }
 
-// A path and a segment length.
-using Kernel = std::tuple<SievePath, std::int32_t>;
-
-class SieveWorkCountTest : public ::testing::TestWithParam<Kernel> {
+class SieveWorkCountTest : public ::testing::TestWithParam<SieveKernel> {
  protected:
   void SetUp() override {
-    const auto [path, segmentCells] = GetParam();
-    if (!SievePathRuns(path)) GTEST_SKIP() << "this machine does not run the path";
-    ChooseSievePath(path);
-    ChooseSieveSegmentCells(segmentCells);
+    if (!ChooseSieveKernel(GetParam())) GTEST_SKIP() << "this machine does not run the path";
     std::memset(&sieveWorkCount, 0, sizeof sieveWorkCount);
   }
 };
@@ -67,12 +59,6 @@ TEST_P(SieveWorkCountTest, EveryPassMakesEveryStoreAndTestOfThePlainLoop) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SieveWorkCountTest,
-                         ::testing::Combine(::testing::ValuesIn(kSievePaths),
-                                            ::testing::ValuesIn(kSieveSegmentLengths)),
-                         [](const ::testing::TestParamInfo<Kernel>& info) {
-                           return std::string(SievePathName(std::get<0>(info.param))) + "_" +
-                                  std::to_string(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, SieveWorkCountTest, AllSieveKernels(), SieveKernelTestName);
 
 }  // namespace
