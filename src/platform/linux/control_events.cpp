@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 
 #include "platform/linux/console_ctrl_handler.h"
@@ -14,13 +13,8 @@
 
 namespace {
 
-// Nonzero once the close event has been raised. A word, not a bool: GCC
-// does not inline one-byte atomic exchanges on every processor (RISC-V
-// calls libatomic for them), and the program links nothing beyond the C
-// library; a word-sized exchange is one lock-free instruction sequence
-// everywhere it runs.
-std::atomic<int> closeRaised{0};
-static_assert(std::atomic<int>::is_always_lock_free);
+// Nonzero once the close event has been raised.
+SignalFlag closeRaised{0};
 
 // Posted by the signal thread once it is running its own code.
 sem_t signalThreadRunning;

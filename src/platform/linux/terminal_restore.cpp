@@ -13,7 +13,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 
 #include "platform/linux/terminal_sequences.h"
@@ -24,11 +23,8 @@ namespace {
 // ---- What is owed -----------------------------------------------------------
 
 // Nonzero while the terminal differs from how it was found; RestoreTerminal
-// clears it first, so that only one restore runs. A word, not a bool, so
-// that the exchange is lock-free and inline on every processor (a one-byte
-// exchange calls libatomic on RISC-V), as a signal handler needs.
-std::atomic<int> terminalChanged{0};
-static_assert(std::atomic<int>::is_always_lock_free);
+// clears it first, so that only one restore runs.
+SignalFlag terminalChanged{0};
 
 // ---- Faults -----------------------------------------------------------------
 

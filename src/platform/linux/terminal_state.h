@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <atomic>
 #include <cstddef>
 
 #include "platform/win32.h"
@@ -25,6 +26,14 @@ constexpr std::size_t kInputRecords = 256;
 constexpr DWORD kDefaultInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                     ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE |
                                     ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS;
+
+// A flag that a signal handler or the signal thread sets and exchanges. A
+// word, not a bool: GCC does not inline one-byte atomic exchanges on every
+// processor (RISC-V calls libatomic for them), and the layer links nothing
+// beyond the C library; a word-sized exchange is lock-free and inline
+// everywhere the program runs.
+using SignalFlag = std::atomic<int>;
+static_assert(SignalFlag::is_always_lock_free);
 
 // ---- The record -------------------------------------------------------------
 
