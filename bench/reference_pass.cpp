@@ -1,6 +1,6 @@
 #include "reference_pass.h"
 
-#include "app/sieve_benchmark.h"
+#include "sieve/sieve_pass.h"
 
 // The target's unconditional jump to a label, in its assembler's words.
 #if defined(__x86_64__) || defined(__i386__)

@@ -39,11 +39,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/sieve_benchmark.h"
-#include "app/sieve_pass.h"
-#include "app/sieve_segments.h"
 #include "platform/win32.h"
 #include "reference_pass.h"
+#include "sieve/sieve_pass.h"
+#include "sieve/sieve_segments.h"
 #include "store_floor.h"
 
 #ifndef SIEVE_BENCH_COMPILER

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/sieve_segments.h"
+#include "sieve/sieve_segments.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "app/sieve_benchmark.h"
 
 #include "app/failure.h"
-#include "app/sieve_pass.h"
 #include "clock/time_of_day.h"
 #include "console/number_text.h"
 #include "console/screen_writer.h"

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "numeric/extended.h"
+#include "sieve/sieve_pass.h"
 
+// The passes between the clock readings; the cells and their count
+// (kCellCount) are the sieve pass's.
 constexpr std::int32_t kPassCount = 50000;
-constexpr std::int32_t kHighestIndex = 50000;
-constexpr std::int32_t kCellCount = kHighestIndex + 1;
 
 // Runs the whole benchmark once; returns the exit code, 0.
 std::int32_t RunSieveBenchmark();

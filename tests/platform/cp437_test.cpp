@@ -1,6 +1,6 @@
 // Code page 437 against Unicode: the glyph each byte is drawn as, and the
 // byte a typed character becomes; and the colours of a cell attribute.
-#include "platform/linux/cp437.h"
+#include "platform/common/cp437.h"
 
 #include <gtest/gtest.h>
 

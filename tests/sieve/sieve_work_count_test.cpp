@@ -10,8 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/sieve_benchmark.h"
-#include "app/sieve_pass.h"
+#include "sieve/sieve_pass.h"
 #include "support/sieve_kernels.h"
 
 namespace {

@@ -15,8 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/sieve_benchmark.h"
-#include "app/sieve_pass.h"
+#include "sieve/sieve_pass.h"
 
 namespace {
 

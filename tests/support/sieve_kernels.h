@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "app/sieve_pass.h"
+#include "sieve/sieve_pass.h"
 
 // A path and a segment length.
 using SieveKernel = std::tuple<SievePath, std::int32_t>;

@@ -23,7 +23,7 @@
 // terminal_sequences.h; the table below pairs them with their keys.
 #include "platform/linux/terminal_keys.h"
 
-#include "platform/linux/cp437.h"
+#include "platform/common/cp437.h"
 #include "platform/linux/terminal_sequences.h"
 
 namespace {

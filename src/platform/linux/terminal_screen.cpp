@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "platform/linux/cp437.h"
+#include "platform/common/cp437.h"
 #include "platform/linux/terminal_input.h"
 #include "platform/linux/terminal_restore.h"
 #include "platform/linux/terminal_sequences.h"

@@ -1,6 +1,6 @@
 // The segment machinery that every path shares (sieve_segments.h): the head,
 // and the marks of a segment.
-#include "app/sieve_segments.h"
+#include "sieve/sieve_segments.h"
 
 #include <cstdint>
 

@@ -11,10 +11,10 @@
 
 #include "app/console_setup.h"
 #include "app/sieve_benchmark.h"
-#include "app/sieve_pass.h"
 #include "clock/fpu.h"
 #include "console/screen_writer.h"
 #include "platform/win32.h"
+#include "sieve/sieve_pass.h"
 #include "support/key_records.h"
 #include "support/memory_console.h"
 

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
-#include "app/sieve_benchmark.h"
+// The workload: the cells 0 .. kHighestIndex, one signed 32-bit integer
+// each (0 unmarked, 1 marked as a multiple).
+constexpr std::int32_t kHighestIndex = 50000;
+constexpr std::int32_t kCellCount = kHighestIndex + 1;
 
 // One pass over the 50,001 cells: clears them all, then marks the multiples
 // of every unmarked candidate from 2; returns the number of primes counted.

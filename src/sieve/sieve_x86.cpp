@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/sieve_segments.h"
+#include "sieve/sieve_segments.h"
 
 #if SIEVEBENCH_X86
 

@@ -4,7 +4,7 @@
 // first clock reading.
 #include <cstdint>
 
-#include "app/sieve_segments.h"
+#include "sieve/sieve_segments.h"
 
 #if SIEVEBENCH_X86
 #include <cpuid.h>

@@ -9,7 +9,7 @@
 // with a `base` chain each and counts with four accumulators.
 #include <cstdint>
 
-#include "app/sieve_segments.h"
+#include "sieve/sieve_segments.h"
 
 #if SIEVEBENCH_NEON
 

@@ -2,7 +2,7 @@
 // any processor.
 #include <cstdint>
 
-#include "app/sieve_segments.h"
+#include "sieve/sieve_segments.h"
 
 namespace {
 

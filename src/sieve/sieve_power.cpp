@@ -8,7 +8,7 @@
 // the sum of its unmarked lanes' bits, as on Arm.
 #include <cstdint>
 
-#include "app/sieve_segments.h"
+#include "sieve/sieve_segments.h"
 
 #if SIEVEBENCH_VSX
 

@@ -3,7 +3,7 @@
 // every pass, from any starting contents and at every alignment of the work
 // array, against primes found by trial division; and no store outside the
 // 50,001 cells. And the choice of path and segment length itself.
-#include "app/sieve_pass.h"
+#include "sieve/sieve_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/sieve_benchmark.h"
 #include "support/sieve_kernels.h"
 
 namespace {

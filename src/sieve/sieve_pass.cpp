@@ -24,11 +24,11 @@
 // sieve_x86.cpp (SSE2, AVX2), sieve_arm.cpp (NEON), sieve_power.cpp (VSX);
 // sieve_features.cpp, what the processor offers. The counting build of the
 // tests compiles the same files.
-#include "app/sieve_pass.h"
+#include "sieve/sieve_pass.h"
 
 #include <cstdint>
 
-#include "app/sieve_segments.h"
+#include "sieve/sieve_segments.h"
 
 namespace {
 

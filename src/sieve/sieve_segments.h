@@ -32,8 +32,7 @@
 
 #include <cstdint>
 
-#include "app/sieve_benchmark.h"
-#include "app/sieve_pass.h"
+#include "sieve/sieve_pass.h"
 
 // The instruction-set families this build has a path for: each family's
 // file compiles its path only here, and the choice calls only these.
