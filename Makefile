@@ -20,7 +20,7 @@ CONFIG := -DSIEVEBENCH_WERROR=ON
 .PHONY: run install build check test deps lint unit e2e bench clean windows wine-test package \
   package-test \
   reliability sanitize fuzz-build fuzz-smoke fuzz \
-  ports-test clang clang-test web $(CROSS) $(CROSS:%=%-test)
+  ports-test clang clang-test web serve web-e2e $(CROSS) $(CROSS:%=%-test)
 
 # No tests and no benchmark, so GoogleTest is not needed, and only the
 # program is compiled. The build talks into build-run/build.log, shown only
@@ -53,7 +53,7 @@ build:
 deps:
 	bash tools/deps.sh
 
-test: deps lint build unit e2e package package-test wine-test reliability ports-test
+test: deps lint build unit e2e package package-test wine-test reliability ports-test web-e2e
 
 # clang-format over every C++ file, clang-tidy over src/ (.clang-tidy).
 lint: deps
@@ -89,9 +89,10 @@ wine-test: windows
 	ctest --test-dir build-win64 --output-on-failure -j $(JOBS)
 
 # dist/: CPack's packages of every build (cmake/packaging.cmake): a .tar.gz
-# and a .deb per Linux target, a ZIP per Windows target, and SHA256SUMS.
+# and a .deb per Linux target, a ZIP per Windows target; the web page's
+# site as a ZIP (cmake/web.cmake); and SHA256SUMS.
 PACKAGE_BUILDS := $(BUILD) $(CROSS:%=build-%) build-win32 build-win64
-package: build windows $(CROSS)
+package: build windows $(CROSS) web
 	rm -rf dist
 	mkdir -p dist
 	@for b in $(PACKAGE_BUILDS); do \
@@ -101,6 +102,8 @@ package: build windows $(CROSS)
 	  find $$b/cpack -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.deb' -o -name '*.zip' \) \
 	    -exec cp {} dist/ \; ; \
 	done
+	cmake --build build-web --target web_zip >/dev/null
+	cp build-web/sievebench-*-web.zip dist/
 	cd dist && sha256sum -- * >SHA256SUMS
 	@ls dist
 
@@ -174,6 +177,20 @@ web: deps
 	cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
 	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
 	cmake --build build-web -j $(JOBS)
+
+# The page on this machine only: http://127.0.0.1:$(SERVE_PORT)/ (a Worker
+# does not start from a file:// page). Ctrl+C stops it.
+SERVE_PORT := 8000
+serve: web
+	@echo "Serving build-web/site/ at http://127.0.0.1:$(SERVE_PORT)/ - Ctrl+C stops."
+	cd build-web/site && python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1
+
+# The page in Debian's Chromium (headless), driven by puppeteer-core
+# (tests/web, installed by make deps), served from localhost by the tests
+# themselves; and the page's pure parts under node.
+WEB_TESTS := tests/web/screen_model_test.mjs tests/web/asyncify_test.mjs tests/web/page_test.mjs
+web-e2e: web
+	node --test $(WEB_TESTS)
 
 clean:
 	rm -rf $(BUILD) $(RUN_BUILD) build-win32 build-win64 build-wine build-asan build-fuzz \

@@ -66,14 +66,20 @@ endforeach()
 add_custom_target(web_site ALL DEPENDS ${site_files})
 
 # The site as one ZIP for any static web host (make package puts it in
-# dist/): the files at its top, each with one fixed date, so that the same
-# sources give the same bytes.
+# dist/): the files at its top, each dated 2000-01-01 and without zip's
+# extra fields (owner, access times), so that the same site gives the same
+# bytes.
 set(SIEVEBENCH_WEB_ZIP ${PROJECT_BINARY_DIR}/sievebench-${PROJECT_VERSION}-web.zip)
+set(web_zip_files ${SIEVEBENCH_WEB_PAGE_FILES} sievebench.js sievebench.wasm sievebench_simd.js
+                  sievebench_simd.wasm)
+# The files are dated in a copy of the site, so that the site's own dates
+# keep telling the build what is new.
+set(web_zip_stage ${PROJECT_BINARY_DIR}/web-zip)
 add_custom_target(web_zip
-                  COMMAND ${CMAKE_COMMAND} -E rm -f ${SIEVEBENCH_WEB_ZIP}
-                  COMMAND ${CMAKE_COMMAND} -E tar cf ${SIEVEBENCH_WEB_ZIP} --format=zip
-                          --mtime=2000-01-01T00:00:00Z -- ${SIEVEBENCH_WEB_PAGE_FILES}
-                          sievebench.js sievebench.wasm sievebench_simd.js sievebench_simd.wasm
-                  WORKING_DIRECTORY ${SIEVEBENCH_WEB_SITE}
+                  COMMAND ${CMAKE_COMMAND} -E rm -rf ${SIEVEBENCH_WEB_ZIP} ${web_zip_stage}
+                  COMMAND ${CMAKE_COMMAND} -E copy_directory ${SIEVEBENCH_WEB_SITE} ${web_zip_stage}
+                  COMMAND touch -d 2000-01-01T00:00:00Z ${web_zip_files}
+                  COMMAND zip -X -q ${SIEVEBENCH_WEB_ZIP} ${web_zip_files}
+                  WORKING_DIRECTORY ${web_zip_stage}
                   DEPENDS web_site
                   VERBATIM)
