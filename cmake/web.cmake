@@ -78,8 +78,9 @@ set(web_zip_stage ${PROJECT_BINARY_DIR}/web-zip)
 add_custom_target(web_zip
                   COMMAND ${CMAKE_COMMAND} -E rm -rf ${SIEVEBENCH_WEB_ZIP} ${web_zip_stage}
                   COMMAND ${CMAKE_COMMAND} -E copy_directory ${SIEVEBENCH_WEB_SITE} ${web_zip_stage}
-                  COMMAND touch -d 2000-01-01T00:00:00Z ${web_zip_files}
-                  COMMAND zip -X -q ${SIEVEBENCH_WEB_ZIP} ${web_zip_files}
-                  WORKING_DIRECTORY ${web_zip_stage}
+                  COMMAND ${CMAKE_COMMAND} -E chdir ${web_zip_stage} touch -d 2000-01-01T00:00:00Z
+                          ${web_zip_files}
+                  COMMAND ${CMAKE_COMMAND} -E chdir ${web_zip_stage} zip -X -q ${SIEVEBENCH_WEB_ZIP}
+                          ${web_zip_files}
                   DEPENDS web_site
                   VERBATIM)
