@@ -41,6 +41,28 @@ if [ -n "${SIEVEBENCH_EXTRA_PACKAGES:-}" ]; then
   packages+=("${extra[@]}")
 fi
 
+# The web page's tests drive Chromium with puppeteer-core from npm, pinned
+# by tests/web/package-lock.json: installed with `npm ci` into
+# tests/web/node_modules, again only when the lock file has changed since.
+install_web_test_packages() {
+  local web stamp
+  web="$(dirname "$0")/../tests/web"
+  stamp=$web/node_modules/.sievebench-lock
+  # Debian's own nodejs leaves npm to a package of its own; other builds of
+  # nodejs bring npm and conflict with that package.
+  if ! command -v npm >/dev/null; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "npm is missing. Run as root: apt-get install -y npm" >&2
+      exit 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
+  fi
+  if [ -f "$stamp" ] && cmp -s "$web/package-lock.json" "$stamp"; then return 0; fi
+  echo "npm ci in $web"
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$web/package-lock.json" "$stamp"
+}
+
 missing=()
 for package in "${packages[@]}" "${packages_i386[@]/%/:i386}"; do
   [ -z "$package" ] && continue
@@ -50,7 +72,10 @@ for package in "${packages[@]}" "${packages_i386[@]/%/:i386}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_web_test_packages
+  exit 0
+fi
 
 needs_i386=false
 for package in "${missing[@]}"; do
@@ -71,3 +96,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_web_test_packages
