@@ -127,15 +127,23 @@ describe('the page in Chromium', () => {
     const lightest = Math.max(...colours.map((c) => luminance(c.rgb)));
     assert.ok(lightest > 180, `the text is light: ${lightest}`);
 
-    // Smaller than 80 x 25: fewer cells, the text kept, the cursor's row in view.
-    await page.setViewport({ width: 560, height: 300 });
-    await page.waitForFunction((columns) => document.querySelectorAll('#screen .row').length > 0 &&
-      document.querySelector('#screen .row').textContent.length < columns, {}, before.columns);
+    // Smaller than 80 x 25: fewer columns, and two rows, fewer than the
+    // cursor's row needs: the rows move up so that the cursor's row stays,
+    // and what is typed goes on after what was typed.
+    await page.setViewport({ width: 560, height: 400 });
+    await page.waitForFunction((columns) => document.querySelector('#screen .row').textContent.length < columns,
+                               {}, before.columns);
+    const { areaHeight, linePx } = await page.evaluate(() => ({
+      areaHeight: document.getElementById('console-area').clientHeight,
+      linePx: parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--line-px')),
+    }));
+    await page.setViewport({ width: 560, height: Math.floor(400 - areaHeight + 2.5 * linePx) });
+    await page.waitForFunction(() => document.querySelectorAll('#screen .row').length === 2);
     await page.keyboard.type('z');
-    const rows = await waitForRows(page, (r) => r.some((row) => row.startsWith('xyz')), 'the text after the resize');
+    const rows = await waitForRows(page, (r) => r[1].startsWith('xyz'), 'the text after the resize');
+    assert.match(rows[0].trimEnd(), RESULT_LINE, 'the row above the cursor\'s is the result');
     const size = await gridSize(page);
     assert.ok(size.columns < before.columns, `${size.columns} columns`);
-    assert.ok(rows.some((row) => RESULT_LINE.test(row.trimEnd())), 'the result is kept');
     // Larger again: the rows come back as they were, blank beyond.
     await page.setViewport(DESKTOP);
     await page.waitForFunction((columns) =>

@@ -208,7 +208,7 @@ function start() {
     stop('The benchmark has not started after ' + START_TIMEOUT_MS / 1000 +
          ' seconds; it was stopped.');
   }, START_TIMEOUT_MS);
-  say('Running 50,000 passes; when the result shows, type a line and press Enter.');
+  say('When the result line shows, type a line and press Enter to end the run.');
   keyboard.focus({ preventScroll: true });
 }
 
