@@ -33,10 +33,17 @@ pending() {
 mapfile -t product < <(git ls-files 'src/*.cpp')
 checked=()
 unnamed=()
+web=()
 for source in "${product[@]}"; do
-  if pending "$source"; then unnamed+=("$source"); else checked+=("$source"); fi
+  if [[ $source == src/platform/web/* ]]; then
+    web+=("$source")
+  elif pending "$source"; then
+    unnamed+=("$source")
+  else
+    checked+=("$source")
+  fi
 done
-echo "clang-tidy: ${#product[@]} files (${#unnamed[@]} without the naming check)"
+echo "clang-tidy: $((${#product[@]} - ${#web[@]})) files (${#unnamed[@]} without the naming check)"
 if [ ${#checked[@]} -gt 0 ]; then
   printf '%s\n' "${checked[@]}" |
     xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet 2>/dev/null
@@ -45,6 +52,17 @@ if [ ${#unnamed[@]} -gt 0 ]; then
   printf '%s\n' "${unnamed[@]}" |
     xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet \
       --checks=-readability-identifier-naming 2>/dev/null
+fi
+# The browser's layer compiles only for WebAssembly, against emscripten's
+# headers: it is checked as em++ compiles it (its target, system root and
+# defines), without a compile database.
+if [ ${#web[@]} -gt 0 ]; then
+  echo "clang-tidy: ${#web[@]} files of the browser's layer, for wasm32-unknown-emscripten"
+  sysroot=/usr/share/emscripten/cache/sysroot
+  printf '%s\n' "${web[@]}" |
+    xargs -P "$jobs" -I{} clang-tidy --quiet {} -- -std=c++20 -Isrc \
+      --target=wasm32-unknown-emscripten --sysroot="$sysroot" -Xclang -iwithsysroot/include/compat \
+      -DEMSCRIPTEN -D__EMSCRIPTEN__ -D_LIBCPP_ABI_VERSION=2 2>/dev/null
 fi
 # The manual page: mandoc's checks, warnings and above.
 echo "mandoc: doc/sievebench.1"

@@ -240,11 +240,10 @@ BOOL WINAPI ScrollConsoleScreenBufferA(HANDLE hConsoleOutput, const SMALL_RECT* 
   // The source is copied first: source and destination may overlap.
   static unsigned char chars[kMaxRows][kMaxColumns];
   static WORD attributes[kMaxRows][kMaxColumns];
+  const std::size_t cells = static_cast<std::size_t>(right - left) + 1;  // a row of the source
   for (int y = top; y <= bottom; ++y) {
-    std::memcpy(&chars[y][left], &pageConsole.chars[y][left],
-                static_cast<std::size_t>(right - left + 1));
-    std::memcpy(&attributes[y][left], &pageConsole.attributes[y][left],
-                sizeof(WORD) * static_cast<std::size_t>(right - left + 1));
+    std::memcpy(&chars[y][left], &pageConsole.chars[y][left], cells);
+    std::memcpy(&attributes[y][left], &pageConsole.attributes[y][left], sizeof(WORD) * cells);
   }
   const auto fillChar = static_cast<unsigned char>(lpFill->Char.AsciiChar);
   for (int y = top; y <= bottom; ++y) {
@@ -311,12 +310,12 @@ BOOL ReadInput(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,
   DWORD count = 0;
   int index = 0;  // of the next record in the queue
   PageRecord record{};
-  while (count < nLength && sievebench_peek_input(index, &record)) {
+  while (count < nLength && PagePeekInput(index, &record)) {
     // A new size is reported only to a program that asked for it, as on
     // Windows; otherwise its record leaves the buffer unseen.
     if (record.kind == 2 && (pageConsole.inputMode & ENABLE_WINDOW_INPUT) == 0) {
       if (index == 0) {
-        sievebench_drop_input();
+        PageDropInput();
       } else {
         ++index;
       }
@@ -324,7 +323,7 @@ BOOL ReadInput(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,
     }
     lpBuffer[count++] = InputRecordOf(record);
     if (take) {
-      sievebench_drop_input();
+      PageDropInput();
     } else {
       ++index;
     }

@@ -2,4 +2,4 @@
 // millisecond (one JavaScript Date, so that every field is of one instant).
 #include "platform/web/page_console.h"
 
-void WINAPI GetLocalTime(SYSTEMTIME* lpSystemTime) { sievebench_local_time(lpSystemTime); }
+void WINAPI GetLocalTime(SYSTEMTIME* lpSystemTime) { PageLocalTime(lpSystemTime); }

@@ -5,7 +5,7 @@
 // the order they came), `sievebenchSize` (a size the page has posted, or
 // null) and `sievebenchPost` (sends a message to the page).
 mergeInto(LibraryManager.library, {
-  sievebench_take_page_size: function () {
+  PageTakeSize: function () {
     var size = Module['sievebenchSize'];
     if (!size) return 0;
     Module['sievebenchSize'] = null;
@@ -13,7 +13,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // PageRecord: nine 32-bit fields, in page_console.h's order.
-  sievebench_peek_input: function (index, record) {
+  PagePeekInput: function (index, record) {
     var entry = Module['sievebenchInput'][index];
     if (!entry) return 0;
     var at = record >> 2;
@@ -33,11 +33,11 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  sievebench_drop_input: function () {
+  PageDropInput: function () {
     Module['sievebenchInput'].shift();
   },
 
-  sievebench_post_row: function (row, text, length, attributes, columns) {
+  PagePostRow: function (row, text, length, attributes, columns) {
     var rows = Module['sievebenchRows'] || (Module['sievebenchRows'] = []);
     var first = attributes >> 1;
     rows.push({
@@ -47,7 +47,7 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  sievebench_post_screen: function (columns, rows, x, y, size, visible) {
+  PagePostScreen: function (columns, rows, x, y, size, visible) {
     Module['sievebenchPost']({
       type: 'screen',
       columns: columns,
@@ -59,7 +59,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // SYSTEMTIME: eight 16-bit fields.
-  sievebench_local_time: function (time) {
+  PageLocalTime: function (time) {
     var now = new Date();
     var at = time >> 1;
     HEAPU16[at] = now.getFullYear();

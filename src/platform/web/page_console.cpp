@@ -61,7 +61,7 @@ void ResizeBuffer(int columns, int rows) {
 }  // namespace
 
 void TakePageSize() {
-  const int packed = sievebench_take_page_size();
+  const int packed = PageTakeSize();
   if (packed == 0) return;
   const int columns = Clamp(packed >> 16, 1, kMaxColumns);
   const int rows = Clamp(packed & 0xFFFF, 1, kMaxRows);
@@ -84,11 +84,11 @@ void PresentScreen() {
       const Cp437Glyph& glyph = Cp437GlyphOf(pageConsole.chars[y][x]);
       for (int i = 0; i < glyph.length; ++i) text[length++] = static_cast<char>(glyph.bytes[i]);
     }
-    sievebench_post_row(y, text, length, pageConsole.attributes[y], columns);
+    PagePostRow(y, text, length, pageConsole.attributes[y], columns);
   }
   if (!any) return;
   pageConsole.cursorChanged = false;
-  sievebench_post_screen(columns, pageConsole.size.Y, pageConsole.cursor.X, pageConsole.cursor.Y,
-                         static_cast<int>(pageConsole.cursorInfo.dwSize),
-                         pageConsole.cursorInfo.bVisible ? 1 : 0);
+  PagePostScreen(columns, pageConsole.size.Y, pageConsole.cursor.X, pageConsole.cursor.Y,
+                 static_cast<int>(pageConsole.cursorInfo.dwSize),
+                 pageConsole.cursorInfo.bVisible ? 1 : 0);
 }

@@ -58,17 +58,16 @@ struct PageRecord {
 extern "C" {
 // The page's size in cells posted since the last call, as columns * 65536 +
 // rows, or 0 when it has not changed.
-int sievebench_take_page_size(void);
+int PageTakeSize();
 // Record `index` of the queue (0 the oldest) into *record; 0 past the end.
-int sievebench_peek_input(int index, PageRecord* record);
+int PagePeekInput(int index, PageRecord* record);
 // Removes the oldest record.
-void sievebench_drop_input(void);
+void PageDropInput();
 // One changed row: `length` bytes of UTF-8 text and one attribute a cell.
-void sievebench_post_row(int row, const char* text, int length, const WORD* attributes,
-                         int columns);
+void PagePostRow(int row, const char* text, int length, const WORD* attributes, int columns);
 // Ends the message begun by the rows, with the buffer's size and the cursor.
-void sievebench_post_screen(int columns, int rows, int cursorX, int cursorY, int cursorSize,
-                            int cursorVisible);
+void PagePostScreen(int columns, int rows, int cursorX, int cursorY, int cursorSize,
+                    int cursorVisible);
 // The browser's clock in its time zone into *time.
-void sievebench_local_time(SYSTEMTIME* time);
+void PageLocalTime(SYSTEMTIME* time);
 }
