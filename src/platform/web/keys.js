@@ -249,8 +249,7 @@ const OFF_LAYOUT = key(0, 0, "", "");
 const BREAK = key(0x46, VK_CANCEL, undefined, undefined, ENHANCED_KEY, SYSTEM);
 
 // The keypad's keys with Num Lock off, by the key the browser names: the
-// navigation keys' virtual keys at the keypad's own scan codes, without the
-// enhanced flag (that is how a console tells them from the navigation block).
+// navigation keys' virtual keys at the keypad's own scan codes.
 const KEYPAD_NAVIGATION = {
   Home: VK_HOME,
   ArrowUp: VK_UP,
@@ -283,7 +282,7 @@ const NAMED_CHARACTERS = {
   Backspace: { plain: 8, ctrl: 0x7f },
   Tab: { plain: 9, ctrl: 0 },
   Enter: { plain: 13, ctrl: 10 },
-  Escape: { plain: 27, ctrl: 27, ctrlShift: 27 },
+  Escape: { plain: 27, ctrl: 27 },
 };
 
 // The console's control characters of the punctuation keys: [ctrl,
@@ -376,7 +375,7 @@ function characterOf(event, code, ctrl, alt) {
     const named = NAMED_CHARACTERS[name];
     if (!ctrl) return named.plain;
     if (alt) return 0;
-    return shift ? (named.ctrlShift ?? 0) : named.ctrl;
+    return shift ? 0 : named.ctrl;
   }
   const codePoint = singleCodePoint(name);
   if (codePoint === null) return 0;
@@ -414,22 +413,23 @@ export function keyRecordOf(event) {
   const alt = event.altKey === true && !altGraph;
   if (code === "Pause" && ctrl) entry = BREAK;
   let virtualKey = entry.virtualKey;
-  let enhanced = entry.enhanced;
   let character;
   if (entry.kind === KEYPAD && own(KEYPAD_NAVIGATION, event.key)) {
-    // Num Lock off (or Shift with it on): a navigation key, no character.
+    // Num Lock off (or Shift with it on): a navigation key, no character,
+    // and not enhanced: that is how a console tells it from the
+    // navigation block's.
     virtualKey = KEYPAD_NAVIGATION[event.key];
-    enhanced = false;
     character = 0;
   } else if (entry === BREAK) {
     character = 3;
   } else {
     const letter = entry.plain === undefined ? null : asciiLetter(event.key);
     if (letter !== null) virtualKey = letter.charCodeAt(0);
-    // A dead key gives its accent only to the key after it.
-    character = event.key === "Dead" ? 0 : characterOf(event, code, ctrl, alt);
+    // A dead key ("Dead", a name) gets none: its accent goes to the key
+    // after it.
+    character = characterOf(event, code, ctrl, alt);
   }
-  const state = controlKeyStateOf(event, code, keyDown, enhanced);
+  const state = controlKeyStateOf(event, code, keyDown, entry.enhanced);
   return record(keyDown, virtualKey, entry.scanCode, character, state);
 }
 
@@ -462,10 +462,9 @@ export function pageKeepsKey(event) {
   if (code === "F10" && event.shiftKey) return false;
   const altGraph = modifierState(event, "AltGraph");
   const c = keyRecord.unicodeChar;
-  if (event.ctrlKey && !altGraph) return !event.altKey && KEPT_CTRL_CHARACTERS.has(c);
+  if (event.ctrlKey && !altGraph) return KEPT_CTRL_CHARACTERS.has(c);
   if (event.altKey && !altGraph) {
     // A character other than the key's own is typed with Option on a Mac.
-    if (c === 0) return false;
     if (entry === null) return true;
     return entry.plain !== undefined && c !== codePointOf(entry.plain) && c !== codePointOf(entry.shifted);
   }
