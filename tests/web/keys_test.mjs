@@ -11,7 +11,7 @@ import { readFileSync } from "node:fs";
 // ES module, so the test loads the file's text through one.
 const source = readFileSync(new URL("../../src/platform/web/keys.js", import.meta.url), "utf8");
 const keys = await import("data:text/javascript;base64," + Buffer.from(source).toString("base64"));
-const { keyRecordOf, pageKeepsKey, recordsOfInput } = keys;
+const { keyRecordOf, pageKeepsKey, recordsOfInput, recordsOfComposition } = keys;
 
 const RIGHT_ALT = 0x0001;
 const LEFT_ALT = 0x0002;
@@ -551,5 +551,40 @@ test("a typed character's keydown and its input event give the same records", ()
     const down = keyRecordOf(event({ key, shiftKey }));
     const up = keyRecordOf(event({ key, shiftKey, type: "keyup" }));
     assert.deepEqual([down, up], recordsOfInput("insertText", key), key);
+  }
+});
+
+// What line input makes of key-down records: Backspace takes the last
+// character back, any other character is added.
+function typedLine(start, records) {
+  const line = Array.from(start);
+  for (const record of records.filter((r) => r.keyDown)) {
+    if (record.unicodeChar === 8) line.pop();
+    else line.push(String.fromCodePoint(record.unicodeChar));
+  }
+  return line.join("");
+}
+
+test("a composition's interim text: Backspaces back to the common start, then the new text", () => {
+  const cases = [
+    // [before, after, Backspaces, characters typed]
+    ["", "h", 0, "h"],
+    ["h", "he", 0, "e"],
+    ["teh", "the", 2, "he"], // an autocorrection
+    ["hello", "", 5, ""],
+    ["日", "日本", 0, "本"],
+    ["😀", "😃", 1, "😃"], // one character each, though they share a UTF-16 unit
+    [null, "ab", 0, "ab"],
+    ["same", "same", 0, ""],
+  ];
+  for (const [before, after, backspaces, typed] of cases) {
+    const records = recordsOfComposition(before, after);
+    const downs = records.filter((r) => r.keyDown);
+    const erased = downs.filter((r) => r.unicodeChar === 8);
+    assert.equal(erased.length, backspaces, `${before} -> ${after}: Backspaces`);
+    assert.ok(downs.slice(0, backspaces).every((r) => r.unicodeChar === 8), "Backspaces first");
+    assert.equal(typedLine("", downs.slice(backspaces)), typed, `${before} -> ${after}: typed`);
+    assert.equal(records.length, 2 * downs.length, "a release for every press");
+    assert.equal(typedLine(before ?? "", records), after, `${before} -> ${after}: the line`);
   }
 });

@@ -21,8 +21,8 @@
 //
 // What a browser event cannot say, and what stands in for it:
 // - Which Ctrl or Alt is held with another key: the left one. The events of
-//   the Ctrl and Alt keys themselves say their side (RightCtrl and RightAlt
-//   are enhanced keys).
+//   the Ctrl and Alt keys themselves say their side (the right ones are
+//   enhanced keys).
 // - AltGr: browsers report it as AltGraph (with or without Ctrl and Alt);
 //   Windows reports it as right Alt with left Ctrl, and so do the records.
 // - Meta (Windows key, Command): no console flag. Meta with another key is a
@@ -242,7 +242,7 @@ const KEYS = {
 
 // A key the US layout lacks, typing a character: no key codes, as a
 // console gives characters it has no key for.
-const OFF_LAYOUT = key(0, 0, "", "");
+const OFF_LAYOUT = key(0, 0);
 
 // Ctrl+Pause is Break: its own virtual key, and the scan code of Scroll Lock
 // with E0.
@@ -479,12 +479,14 @@ function codePointOf(text) {
 // per character, with the US key that types the character (Shift as it needs)
 // or, for characters off that layout, no key at all, as a console gives
 // characters from an input method. Handled inputTypes: "insertText" and the
-// committed text of a composition ("insertFromComposition"), "insertFromPaste"
-// and "insertFromDrop" (data: the text; a line break in it is Enter, "\r\n"
-// one Enter), "insertLineBreak" and "insertParagraph" (Enter),
-// "deleteContentBackward" (Backspace). Any other input event, and one
-// without text, gives none: the interim text of a composition, for one,
-// comes again when it is committed.
+// committed text of a composition ("insertFromComposition", as Safari sends
+// it; elsewhere the page passes compositionend's data under that name),
+// "insertFromPaste" and "insertFromDrop" (data: the text; a line break in it
+// is Enter, "\r\n" one Enter), "insertLineBreak" and "insertParagraph"
+// (Enter), "deleteContentBackward" (Backspace). Any other input event, and
+// one without text, gives none: the interim text of a composition
+// ("insertCompositionText") comes again when it is committed, or goes
+// through recordsOfComposition instead.
 export function recordsOfInput(inputType, data) {
   switch (inputType) {
     case "insertText":
@@ -500,6 +502,23 @@ export function recordsOfInput(inputType, data) {
     default:
       return [];
   }
+}
+
+// The records that turn a composition's interim text `before` into `after`,
+// for a page that shows a phone keyboard's word as it is typed (Android's
+// keyboards compose whole words): a Backspace for each character of before
+// past their common start, then the characters of after past it. A page
+// that sends these for every "insertCompositionText" sends nothing more when
+// the composition ends; one that does not, sends only the committed text.
+export function recordsOfComposition(before, after) {
+  const old = Array.from(typeof before === "string" ? before : "");
+  const now = Array.from(typeof after === "string" ? after : "");
+  let common = 0;
+  while (common < old.length && common < now.length && old[common] === now[common]) common++;
+  const records = [];
+  for (let i = common; i < old.length; i++) records.push(...pressAndRelease(KEYS.Backspace, 8, 0));
+  records.push(...recordsOfText(now.slice(common).join("")));
+  return records;
 }
 
 function recordsOfText(text) {
