@@ -4,6 +4,7 @@
 // makes for the same keys.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 
 // The module is served to browsers as keys.js, and node takes a .js file
@@ -328,7 +329,10 @@ test("the keypad: VK_NUMPAD and the digit with Num Lock on, navigation keys with
   assert.deepEqual([divide.virtualKeyCode, divide.controlKeyState], [0x6f, ENHANCED]);
   assert.deepEqual([slash.virtualKeyCode, slash.controlKeyState], [0xbf, 0]);
   const enter = keyRecordOf(event({ code: "NumpadEnter", key: "Enter" }));
-  assert.deepEqual([enter.virtualKeyCode, enter.virtualScanCode, enter.controlKeyState], [0x0d, 0x1c, ENHANCED]);
+  assert.deepEqual(
+    [enter.virtualKeyCode, enter.virtualScanCode, enter.controlKeyState],
+    [0x0d, 0x1c, ENHANCED],
+  );
 });
 
 test("modifier and lock keys alone carry no character, at the scan codes the key reader drops", () => {
@@ -514,8 +518,18 @@ test("the on-screen keyboard's input events: a press and a release per character
     ["a backslash, at the US key", "insertText", "\\", pair(0xdc, 0x2b, 0x5c)],
     ["a character off the US layout", "insertText", "é", pair(0, 0, 0xe9)],
     ["one beyond 16 bits", "insertText", "😀", pair(0, 0, 0x1f600)],
-    ["a word", "insertText", "Hi5", [...pair(0x48, 0x23, 0x48, SHIFT), ...pair(0x49, 0x17, 0x69), ...pair(0x35, 0x06, 0x35)]],
-    ["a composition committed", "insertFromComposition", "日本", [...pair(0, 0, 0x65e5), ...pair(0, 0, 0x672c)]],
+    [
+      "a word",
+      "insertText",
+      "Hi5",
+      [...pair(0x48, 0x23, 0x48, SHIFT), ...pair(0x49, 0x17, 0x69), ...pair(0x35, 0x06, 0x35)],
+    ],
+    [
+      "a composition committed",
+      "insertFromComposition",
+      "日本",
+      [...pair(0, 0, 0x65e5), ...pair(0, 0, 0x672c)],
+    ],
     ["Backspace", "deleteContentBackward", null, pair(0x08, 0x0e, 8)],
     ["a line break", "insertLineBreak", null, pair(0x0d, 0x1c, 13)],
     ["a paragraph", "insertParagraph", null, pair(0x0d, 0x1c, 13)],
@@ -587,4 +601,207 @@ test("a composition's interim text: Backspaces back to the common start, then th
     assert.equal(records.length, 2 * downs.length, "a release for every press");
     assert.equal(typedLine(before ?? "", records), after, `${before} -> ${after}: the line`);
   }
+});
+
+// ---- Through the program's line input ---------------------------------------
+
+// tests/web/records_line.cpp, which ctest builds and names here: the line
+// that ReadLine returns for records, as the browser layer queues them.
+const driver = process.env.SIEVEBENCH_RECORDS_LINE;
+const withoutDriver = driver ? false : "SIEVEBENCH_RECORDS_LINE names no driver: ctest sets it";
+
+function lineOf(records) {
+  const input = records.map((r) =>
+    [r.keyDown ? 1 : 0, r.virtualKeyCode, r.virtualScanCode, r.unicodeChar, r.controlKeyState].join(" "),
+  );
+  const run = spawnSync(driver, { input: input.join("\n"), encoding: "utf8", timeout: 30000 });
+  assert.equal(run.status, 0, `driver: ${run.error ?? run.stderr}`);
+  const hexBytes = run.stdout.trim();
+  return hexBytes === "-" ? [] : hexBytes.match(/../g).map((h) => parseInt(h, 16));
+}
+
+function recordsOfEvents(events) {
+  return events.map(keyRecordOf).filter((r) => r !== null);
+}
+
+// A key pressed and released.
+function tap(code, key, fields = {}) {
+  return [event({ code, key, ...fields }), event({ code, key, ...fields, type: "keyup" })];
+}
+
+// Events with a modifier held, and the modifier key's own events around them.
+function held(modifier, events) {
+  const flag = { Shift: "shiftKey", Control: "ctrlKey", Alt: "altKey" }[modifier];
+  const code = modifier + "Left";
+  return [
+    event({ code, key: modifier, [flag]: true }),
+    ...events.map((e) => ({ ...e, [flag]: true })),
+    event({ code, key: modifier, type: "keyup" }),
+  ];
+}
+
+// ASCII text typed on a US keyboard, Shift where a character needs it.
+const US_ROWS = [
+  ["`1234567890-=", "~!@#$%^&*()_+", "Backquote Digit1 Digit2 Digit3 Digit4 Digit5 Digit6 Digit7 Digit8 Digit9 Digit0 Minus Equal"],
+  ["qwertyuiop[]\\", "QWERTYUIOP{}|", "KeyQ KeyW KeyE KeyR KeyT KeyY KeyU KeyI KeyO KeyP BracketLeft BracketRight Backslash"],
+  ["asdfghjkl;'", 'ASDFGHJKL:"', "KeyA KeyS KeyD KeyF KeyG KeyH KeyJ KeyK KeyL Semicolon Quote"],
+  ["zxcvbnm,./ ", "ZXCVBNM<>? ", "KeyZ KeyX KeyC KeyV KeyB KeyN KeyM Comma Period Slash Space"],
+];
+
+function typed(text) {
+  return Array.from(text).flatMap((c) => {
+    for (const [plain, shifted, codes] of US_ROWS) {
+      const names = codes.split(" ");
+      if (plain.includes(c)) return tap(names[plain.indexOf(c)], c);
+      if (shifted.includes(c)) return held("Shift", tap(names[shifted.indexOf(c)], c));
+    }
+    throw new Error(`no US key types ${c}`);
+  });
+}
+
+const ENTER = tap("Enter", "Enter");
+const BACKSPACE = tap("Backspace", "Backspace");
+const NUM_LOCK = { locks: ["NumLock"] };
+const CAPS_LOCK = { locks: ["CapsLock"] };
+const ALT_GR = { ctrlKey: true, altKey: true, locks: ["AltGraph"] };
+
+function bytes(text) {
+  return Array.from(text, (c) => c.charCodeAt(0));
+}
+
+test("typed keys reach the program's line input as a console's would", { skip: withoutDriver }, () => {
+  const cases = [
+    // [what, events, the line's bytes]
+    ["a line with Shift", [...typed("Hi there!"), ...ENTER], bytes("Hi there!")],
+    ["Backspace edits", [...typed("abc"), ...BACKSPACE, ...BACKSPACE, ...typed("x"), ...ENTER], bytes("ax")],
+    ["Ctrl+H is Backspace", [...typed("ab"), ...held("Control", tap("KeyH", "h")), ...ENTER], bytes("a")],
+    ["Ctrl+M is Enter", [...typed("x"), ...held("Control", tap("KeyM", "m")), ...typed("y")], bytes("x")],
+    ["the keypad's Enter", [...typed("k"), ...tap("NumpadEnter", "Enter"), ...typed("z")], bytes("k")],
+    [
+      "an auto-repeat types again",
+      [
+        event({ code: "KeyA", key: "a" }),
+        event({ code: "KeyA", key: "a", repeat: true }),
+        event({ code: "KeyA", key: "a", repeat: true }),
+        event({ code: "KeyA", key: "a", type: "keyup" }),
+        ...ENTER,
+      ],
+      bytes("aaa"),
+    ],
+    [
+      "the keypad with Num Lock on",
+      [
+        ...tap("Numpad1", "1", NUM_LOCK),
+        ...tap("Numpad0", "0", NUM_LOCK),
+        ...tap("NumpadDecimal", ".", NUM_LOCK),
+        ...tap("NumpadMultiply", "*", NUM_LOCK),
+        ...tap("NumpadDivide", "/", NUM_LOCK),
+        ...ENTER,
+      ],
+      bytes("10.*/"),
+    ],
+    [
+      "the keypad with Num Lock off",
+      [...tap("Numpad1", "End"), ...tap("Numpad5", "Clear"), ...tap("NumpadDecimal", "Delete"), ...ENTER],
+      [],
+    ],
+    [
+      "keys without a character, modifiers and locks alone",
+      [
+        ...tap("ArrowLeft", "ArrowLeft"),
+        ...tap("Home", "Home"),
+        ...tap("Delete", "Delete"),
+        ...tap("F1", "F1"),
+        ...tap("F12", "F12"),
+        ...held("Shift", []),
+        ...held("Control", []),
+        ...held("Alt", []),
+        ...tap("AltRight", "AltGraph", { locks: ["AltGraph"] }),
+        ...tap("CapsLock", "CapsLock", CAPS_LOCK),
+        ...tap("NumLock", "NumLock", NUM_LOCK),
+        ...tap("ScrollLock", "ScrollLock"),
+        ...tap("MetaLeft", "Meta", { metaKey: true }),
+        ...typed("ok"),
+        ...ENTER,
+      ],
+      bytes("ok"),
+    ],
+    [
+      "control characters ignored: Tab, Esc, Ctrl+C",
+      [...tap("Tab", "Tab"), ...tap("Escape", "Escape"), ...held("Control", tap("KeyC", "c")), ...ENTER],
+      [],
+    ],
+    ["Ctrl+Backspace: DEL, stored", [...held("Control", BACKSPACE), ...ENTER], [0x7f]],
+    [
+      "Alt with a letter dropped, with a digit kept",
+      [...held("Alt", tap("KeyA", "a")), ...held("Alt", tap("Digit1", "1")), ...ENTER],
+      bytes("1"),
+    ],
+    [
+      "AltGr on a letter-row key dropped, elsewhere kept",
+      [...tap("KeyQ", "@", ALT_GR), ...tap("Digit2", "²", ALT_GR), ...ENTER],
+      [0xfd],
+    ],
+    [
+      "Caps Lock: letters as the browser says, Shift on a symbol key wins",
+      [
+        ...tap("KeyA", "A", CAPS_LOCK),
+        ...held("Shift", tap("Digit1", "!", CAPS_LOCK)),
+        ...tap("Digit1", "1", CAPS_LOCK),
+        ...ENTER,
+      ],
+      bytes("A!1"),
+    ],
+    [
+      "characters of code page 437 as its bytes, others dropped",
+      [
+        ...tap("Quote", "Dead"),
+        ...tap("KeyE", "é"),
+        ...tap("BracketLeft", "ü"),
+        ...tap("KeyE", "€", { locks: ["AltGraph"] }),
+        ...tap("IntlBackslash", "<"),
+        ...ENTER,
+      ],
+      [0x82, 0x81, 0x3c],
+    ],
+    [
+      "an input method's keys",
+      [event({ code: "KeyN", key: "Process" }), event({ code: "KeyN", key: "n", isComposing: true })],
+      [],
+    ],
+  ];
+  for (const [what, events, line] of cases) {
+    assert.deepEqual(lineOf(recordsOfEvents(events)), line, what);
+  }
+});
+
+test("the on-screen keyboard's text reaches line input", { skip: withoutDriver }, () => {
+  const cases = [
+    // [what, records, the line's bytes]
+    [
+      "text, a deletion, a line break",
+      [
+        ...recordsOfInput("insertText", "ok"),
+        ...recordsOfInput("deleteContentBackward", null),
+        ...recordsOfInput("insertText", "!"),
+        ...recordsOfInput("insertLineBreak", null),
+        ...recordsOfInput("insertText", "z"),
+      ],
+      bytes("o!"),
+    ],
+    [
+      "a word composed, corrected, then more text",
+      [
+        ...recordsOfComposition("", "t"),
+        ...recordsOfComposition("t", "te"),
+        ...recordsOfComposition("te", "teh"),
+        ...recordsOfComposition("teh", "the"),
+        ...recordsOfInput("insertText", " ë"),
+        ...recordsOfInput("insertParagraph", null),
+      ],
+      [...bytes("the "), 0x89],
+    ],
+    ["a pasted line ends at its line break", recordsOfInput("insertFromPaste", "first\r\nsecond"), bytes("first")],
+  ];
+  for (const [what, records, line] of cases) assert.deepEqual(lineOf(records), line, what);
 });
