@@ -347,7 +347,9 @@ function controlKeyStateOf(event, code, keyDown, enhanced) {
   if (modifierState(event, "AltGraph")) {
     state |= RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED;
   } else {
-    if (event.ctrlKey) state |= sideOf(code, "Control", keyDown, LEFT_CTRL_PRESSED, RIGHT_CTRL_PRESSED);
+    if (event.ctrlKey) {
+      state |= sideOf(code, "Control", keyDown, LEFT_CTRL_PRESSED, RIGHT_CTRL_PRESSED);
+    }
     if (event.altKey) state |= sideOf(code, "Alt", keyDown, LEFT_ALT_PRESSED, RIGHT_ALT_PRESSED);
   }
   if (event.shiftKey) state |= SHIFT_PRESSED;
@@ -466,7 +468,8 @@ export function pageKeepsKey(event) {
   if (event.altKey && !altGraph) {
     // A character other than the key's own is typed with Option on a Mac.
     if (entry === null) return true;
-    return entry.plain !== undefined && c !== codePointOf(entry.plain) && c !== codePointOf(entry.shifted);
+    if (entry.plain === undefined) return false;
+    return c !== codePointOf(entry.plain) && c !== codePointOf(entry.shifted);
   }
   return true;
 }
@@ -521,6 +524,8 @@ export function recordsOfComposition(before, after) {
   return records;
 }
 
+// A press and a release per character; a line end ("\n", "\r" or "\r\n")
+// is one Enter, a tab the Tab key.
 function recordsOfText(text) {
   const records = [];
   let previous = "";
@@ -540,7 +545,8 @@ function recordsOfText(text) {
       if (typed === undefined) {
         records.push(record(true, 0, 0, codePoint, 0), record(false, 0, 0, codePoint, 0));
       } else {
-        records.push(...pressAndRelease(KEYS[typed.code], codePoint, typed.shift ? SHIFT_PRESSED : 0));
+        const state = typed.shift ? SHIFT_PRESSED : 0;
+        records.push(...pressAndRelease(KEYS[typed.code], codePoint, state));
       }
     }
   }
