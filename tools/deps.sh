@@ -30,6 +30,8 @@ packages=(
   # The light-theme screenshot: a real xterm under Xvfb, shot with
   # ImageMagick's import.
   xvfb xterm imagemagick
+  # Keys typed on that xterm's keyboard (line wrapping as found).
+  xdotool
 )
 packages_i386=(wine32 libc6)
 
