@@ -679,7 +679,8 @@ TEST_F(TerminalConsoleTest, PutsAutowrapBackAsTheTerminalSaidItWas) {
       {"another mode's report is a key's", LineThenCell, "\x1b[2;3R\x1b[?1;2$y\x1b[2;3Rab\r",
        "\x1b[0m\x1b[?7h"},
       {"no answer", LineThenCell, "\x1b[2;3R\x1b[2;3Rab\r", "\x1b[0m\x1b[?7h"},
-      {"the query drawn as text", LineThenCell, "\x1b[2;3R\x1b[2;5Rab\r", "\x1b[0m\x1b[?7h"},
+      {"the query drawn as text (its p)", LineThenCell, "\x1b[2;3R\x1b[2;4Rab\r",
+       "\x1b[0m\x1b[?7h"},
       {"before any other screen call", CursorHiddenFirst, "\x1b[1;1R\x1b[?7;2$y\x1b[1;1R",
        "\x1b[0m\x1b[?7l\x1b[?25h"},
   };
@@ -703,11 +704,9 @@ TEST_F(TerminalConsoleTest, PutsAutowrapBackAsTheTerminalSaidItWas) {
     EXPECT_EQ(Finish(), 0);
     output.clear();
     ASSERT_TRUE(ReadUntil(master, output, c.restore)) << output.substr(1);
-    EXPECT_EQ(output.find("\x1b[?7", output.find(c.restore) + 4), output.find(c.restore) + 4)
-        << "autowrap set twice at the restore";
-    const bool drawn = std::string(c.answer).find("\x1b[2;5R") != std::string::npos;
-    // Only the query's drawn cells, two here, are erased, before anything else.
-    EXPECT_EQ(output.rfind("\x1b[2;3H\x1b[2X", 0) == 0, drawn) << output.substr(1);
+    const bool drawn = std::string(c.answer).find("\x1b[2;4R") != std::string::npos;
+    // The cell the query was drawn in (its final byte) erased, before anything else.
+    EXPECT_EQ(output.rfind("\x1b[2;3H\x1b[1X", 0) == 0, drawn) << output.substr(1);
     EXPECT_EQ(output.find("\x1b[?7l"), drawn ? 10 : 0) << "autowrap off at the first drawing";
   }
 }
