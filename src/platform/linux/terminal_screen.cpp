@@ -46,11 +46,11 @@ int FormatAttribute(WORD attributes, char* text) {
 }
 
 CursorAfterResize PlaceCursorAfterResize(int columnBefore, COORD found, COORD size) {
-  // A cursor that stood in a column that is a whole number of the new rows'
-  // widths stands past the last column of a row now: where the terminal
-  // reflows its rows, the text before it fills whole rows; where it cuts
-  // them, the last of them. Either way the terminal reports the last column,
-  // the only place it can show.
+  // A cursor that stood a whole number of new widths along its row now
+  // stands past the last column of a row: where the terminal reflows its
+  // rows, the cells before it fill whole rows of the new width; where it
+  // cuts them, the row keeps its first new width of cells. Either way the
+  // terminal reports the last column, the nearest place it can show.
   const bool pastLastColumn =
       columnBefore > 0 && columnBefore % size.X == 0 && found.X == size.X - 1;
   if (!pastLastColumn) return {found, false};
