@@ -176,8 +176,9 @@ echo AFTER
 
 class PtyRun:
     """The program as the session leader on a pseudo-terminal whose far end
-    the test plays. answer decides the reply to the cursor-position query
-    ESC [ 6 n: "row;col" to send ESC [ row;col R, or None never to reply."""
+    the test plays. answer decides the reply to each cursor-position query
+    ESC [ 6 n: "row;col" to send ESC [ row;col R, or None never to reply;
+    the autowrap query is never answered, as tmux does not."""
 
     def __init__(self, argv, answer="1;1", width=80, height=24):
         self.master, self.slave = pty.openpty()
@@ -215,7 +216,10 @@ class PtyRun:
                 before = self.output.count(b"\x1b[6n")
                 self.output += data
                 asked = self.output.count(b"\x1b[6n") - before
-                self.queries += asked
+                # The first query asks for the cursor twice, around the
+                # autowrap query: one query, two replies.
+                self.queries = (self.output.count(b"\x1b[6n")
+                                - self.output.count(b"\x1b[?7$p\x1b[6n"))
             for _ in range(asked):
                 if self.answer is not None:
                     os.write(master, b"\x1b[" + self.answer.encode() + b"R")
