@@ -68,9 +68,13 @@ fi
 echo "mandoc: doc/sievebench.1"
 mandoc -T lint -W warning doc/sievebench.1
 # JavaScript: node's syntax check of the ES modules (.mjs, and the page's
-# keys module, a module by its use though named .js).
+# modules, modules by their use though named .js) and of the worker's
+# scripts (worker.js, and page_bridge.js, which emscripten links in).
 mapfile -t modules < <(git ls-files '*.mjs')
-echo "node --check: $((${#modules[@]} + 1)) modules"
+page_modules=(src/platform/web/keys.js src/platform/web/page.js src/platform/web/screen_model.js)
+scripts=(src/platform/web/worker.js src/platform/web/page_bridge.js)
+echo "node --check: $((${#modules[@]} + ${#page_modules[@]})) modules, ${#scripts[@]} scripts"
 for module in "${modules[@]}"; do node --check "$module"; done
-node --input-type=module --check <src/platform/web/keys.js
+for module in "${page_modules[@]}"; do node --input-type=module --check <"$module"; done
+for script in "${scripts[@]}"; do node --check "$script"; done
 echo "lint: clean"

@@ -219,19 +219,12 @@ function selectionIsEmpty() {
   return selection === null || selection.isCollapsed;
 }
 
+// Every key goes to the program as its record; keys.js says which the page
+// keeps from the browser (the rest, copy and paste among them, still work).
 function onKey(event) {
   if (!page.running || event.target === again) return;
-  // An on-screen keyboard's key, or one being composed: its input event
-  // carries it.
-  if (event.isComposing || event.keyCode === 229) return;
-  // With text selected, the copy keys copy it, as a console's selection does.
-  const copyKey = (event.ctrlKey || event.metaKey) && (event.key === 'c' || event.key === 'C' ||
-                                                       event.key === 'Insert');
-  if (copyKey && !selectionIsEmpty()) return;
   const record = keyRecordOf(event);
-  // A key that types a character is the console's alone: the input element
-  // must not take it as well.
-  if (pageKeepsKey(event) || (record !== null && record.unicodeChar !== 0)) event.preventDefault();
+  if (pageKeepsKey(event)) event.preventDefault();
   if (record !== null) send([record]);
 }
 
@@ -241,22 +234,18 @@ function onBeforeInput(event) {
   send(recordsOfInput(event.inputType, event.data));
 }
 
+// A composition (a phone keyboard's word, an input method's text) is typed
+// when it is committed.
 function onCompositionEnd(event) {
-  if (page.running) send(recordsOfInput('insertText', event.data));
+  if (page.running) send(recordsOfInput('insertFromComposition', event.data));
   keyboard.value = ' ';
 }
 
-// A paste is typed, line by line, Enter between the lines.
+// A paste is typed, its line breaks as Enter.
 function onPaste(event) {
   if (!page.running || !event.clipboardData) return;
   event.preventDefault();
-  const lines = event.clipboardData.getData('text/plain').replace(/\r\n?/g, '\n').split('\n');
-  const records = [];
-  lines.forEach((line, i) => {
-    if (i > 0) records.push(...recordsOfInput('insertLineBreak', null));
-    records.push(...recordsOfInput('insertText', line));
-  });
-  send(records);
+  send(recordsOfInput('insertFromPaste', event.clipboardData.getData('text/plain')));
 }
 
 // ---- Start -----------------------------------------------------------------------
@@ -276,6 +265,8 @@ function main() {
   buildLine.textContent = page.build === 'simd' ?
     'This browser runs the SIMD build (WebAssembly with 128-bit SIMD instructions).' :
     'This browser runs the plain build (WebAssembly without SIMD instructions).';
+  // One blank in the input element, so that an on-screen keyboard's
+  // Backspace has something to delete and sends its input event.
   keyboard.value = ' ';
   measureFont();
   window.addEventListener('keydown', onKey);
