@@ -87,6 +87,22 @@ describe('the page in Chromium', () => {
     await pressKeypadDigit(page, '2');
     await waitForRows(page, (r) => r[2].trimEnd() === 'abcde 42', 'the typed line');
     assert.equal(await typedRow(page), 'abcde 42');
+    // The cursor as its record says: visible, a quarter of the cell (a new
+    // console's 25), after the typed line, on its row.
+    const cursor = await page.evaluate(() => {
+      const box = document.getElementById('cursor');
+      const row = document.querySelectorAll('#screen .row')[2].getBoundingClientRect();
+      const style = getComputedStyle(document.documentElement);
+      return {
+        hidden: box.hidden, left: box.offsetLeft, top: box.offsetTop, height: box.offsetHeight,
+        cell: parseFloat(style.getPropertyValue('--cell-px')), line: row.height,
+        rowTop: row.top - document.getElementById('screen').getBoundingClientRect().top,
+      };
+    });
+    assert.equal(cursor.hidden, false);
+    assert.equal(cursor.height, Math.round(cursor.line / 4));
+    assert.ok(Math.abs(cursor.left - 8 * cursor.cell) < 1, `cursor at ${cursor.left} px`);
+    assert.equal(cursor.top, cursor.rowTop + cursor.line - cursor.height);
     const build = await page.$eval('#build', (line) => line.textContent);
     assert.match(build, /SIMD build/, 'Chromium has WebAssembly SIMD');
     await page.screenshot({ path: path.join(SHOTS, 'desktop-light.png') });
@@ -239,7 +255,7 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
-  test('a browser without WebAssembly, or with scripts off, says so and starts nothing', async () => {
+  test('a browser without WebAssembly, with scripts off, or the page opened as a file: it says so and starts nothing', async () => {
     const page = await openPage({
       before: (p) => p.evaluateOnNewDocument(() => {
         delete globalThis.WebAssembly;
@@ -256,14 +272,18 @@ describe('the page in Chromium', () => {
     const text = await off.evaluate(() => document.body.innerText);
     assert.match(text, /Scripts are off in this browser/);
     await off.close();
+
+    const file = await browser.newPage();
+    await file.goto('file://' + path.join(SITE, 'index.html'));
+    assert.match(await file.$eval('#build', (line) => line.textContent), /opened as a file.*web server/);
+    await file.close();
   });
 
   for (const [where, words] of [['no-worker', /worker \(worker\.js\) failed to load/],
                                 ['no-program', /could not be started|stopped with an error/]]) {
     test(`a site without ${where === 'no-worker' ? 'its worker' : 'its programs\' modules'}: words, a way to try again, no result`, async () => {
       const page = await openPage({ url: site.url + where + '/' });
-      const status = await waitForStatus(page, /./, 20000);
-      assert.match(status, words);
+      assert.match(await waitForStatus(page, words, 20000), /no result/i);
       assert.equal(await page.$eval('#again', (button) => button.hidden), false);
       assert.ok(!hasResult(await screenRows(page)));
       await page.close();

@@ -171,7 +171,7 @@ function onWorkerMessage(event) {
   } else if (message.type === 'exit') {
     stop('The benchmark has ended: exit code ' + message.code + '.');
   } else if (message.type === 'failed') {
-    stop(message.reason + ' The benchmark did not run to its end; no result is shown for it.');
+    stop(message.reason + ' The run did not finish, so no result is shown for it.');
   }
 }
 
@@ -199,9 +199,14 @@ function start() {
   page.worker = worker;
   page.running = true;
   worker.onmessage = onWorkerMessage;
+  let heard = false; // a message has come from the worker
+  worker.addEventListener('message', () => { heard = true; });
   worker.onerror = (event) => {
     event.preventDefault();
-    stop('The benchmark could not start: its worker (worker.js) failed to load.');
+    stop(heard ? 'The benchmark\'s worker stopped with an error (' + event.message +
+                 '), so no result is shown.' :
+                 'The benchmark could not start: its worker (worker.js) failed to load, so no ' +
+                 'result is shown.');
   };
   worker.postMessage({ type: 'start', build: page.build, columns, rows });
   page.startTimer = setTimeout(() => {
