@@ -1,44 +1,22 @@
-// The Win32 console calls on the page console. Three handles name it: the
-// console input (standard input, and "CONIN$" while open) and the screen
-// (standard output and standard error, which are the same buffer: a page
-// has no redirection). A screen call on the input handle, or the reverse,
-// fails as on Windows.
+// The Win32 console calls on the page console, and CreateFileA, which opens
+// nothing but the console input ("CONIN$"). A screen call on the input
+// handle, or the reverse, fails as on Windows.
+//
+// The test programs link a memory console in place of this file
+// (tests/support/memory_console.cpp), which defines the same calls; the
+// linker then takes nothing from here.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/common/cp437.h"
 #include "platform/web/page_console.h"
+#include "platform/web/page_handles.h"
 
 namespace {
 
-// Handles are multiples of four, as Win32's are; none is null or
-// INVALID_HANDLE_VALUE.
-HANDLE const kStdInput = reinterpret_cast<HANDLE>(4);
-HANDLE const kStdOutput = reinterpret_cast<HANDLE>(8);
-HANDLE const kStdError = reinterpret_cast<HANDLE>(12);
-HANDLE const kConsoleInput = reinterpret_cast<HANDLE>(16);
+bool IsScreen(HANDLE handle) { return IsPageScreenHandle(handle); }
 
-// What GetStdHandle answers for input, output and error; SetStdHandle changes it.
-HANDLE stdHandles[3] = {kStdInput, kStdOutput, kStdError};
-
-int StdSlot(DWORD nStdHandle) {
-  switch (nStdHandle) {
-    case STD_INPUT_HANDLE:
-      return 0;
-    case STD_OUTPUT_HANDLE:
-      return 1;
-    case STD_ERROR_HANDLE:
-      return 2;
-    default:
-      return -1;
-  }
-}
-
-bool IsScreen(HANDLE handle) { return handle == kStdOutput || handle == kStdError; }
-
-bool IsInput(HANDLE handle) {
-  return handle == kStdInput || (handle == kConsoleInput && pageConsole.inputOpen);
-}
+bool IsInput(HANDLE handle) { return IsPageInputHandle(handle); }
 
 int Clamp(int value, int low, int high) {
   return value < low ? low : (value > high ? high : value);
@@ -59,42 +37,17 @@ void PutCells(int left, int top, int right, int bottom, const CHAR_INFO* cells, 
 
 }  // namespace
 
-// ---- Handles and modes ------------------------------------------------------
+// ---- Opening the input, and the modes ---------------------------------------
 
-HANDLE WINAPI GetStdHandle(DWORD nStdHandle) {
-  const int slot = StdSlot(nStdHandle);
-  return slot < 0 ? INVALID_HANDLE_VALUE : stdHandles[slot];
-}
-
-BOOL WINAPI SetStdHandle(DWORD nStdHandle, HANDLE hHandle) {
-  const int slot = StdSlot(nStdHandle);
-  if (slot < 0) return FALSE;
-  stdHandles[slot] = hHandle;
-  return TRUE;
-}
-
-// Opens nothing but the console input, and that once at a time.
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
                           LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
                           DWORD dwCreationDisposition, DWORD /*dwFlagsAndAttributes*/,
                           HANDLE /*hTemplateFile*/) {
   if (lpFileName == nullptr || std::strcmp(lpFileName, "CONIN$") != 0 ||
-      dwCreationDisposition != OPEN_EXISTING || (dwDesiredAccess & GENERIC_READ) == 0 ||
-      pageConsole.inputOpen) {
+      dwCreationDisposition != OPEN_EXISTING || (dwDesiredAccess & GENERIC_READ) == 0) {
     return INVALID_HANDLE_VALUE;
   }
-  pageConsole.inputOpen = true;
-  return kConsoleInput;
-}
-
-// The standard handles stay for the life of the process: closing one
-// succeeds and changes nothing.
-BOOL WINAPI CloseHandle(HANDLE hObject) {
-  if (hObject == kConsoleInput && pageConsole.inputOpen) {
-    pageConsole.inputOpen = false;
-    return TRUE;
-  }
-  return hObject == kStdInput || IsScreen(hObject) ? TRUE : FALSE;
+  return OpenPageConsoleInput();
 }
 
 BOOL WINAPI GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode) {

@@ -57,18 +57,4 @@ mergeInto(LibraryManager.library, {
     });
     Module['sievebenchRows'] = [];
   },
-
-  // SYSTEMTIME: eight 16-bit fields.
-  PageLocalTime: function (time) {
-    var now = new Date();
-    var at = time >> 1;
-    HEAPU16[at] = now.getFullYear();
-    HEAPU16[at + 1] = now.getMonth() + 1;
-    HEAPU16[at + 2] = now.getDay();
-    HEAPU16[at + 3] = now.getDate();
-    HEAPU16[at + 4] = now.getHours();
-    HEAPU16[at + 5] = now.getMinutes();
-    HEAPU16[at + 6] = now.getSeconds();
-    HEAPU16[at + 7] = now.getMilliseconds();
-  },
 });

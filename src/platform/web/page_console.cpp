@@ -6,7 +6,7 @@
 
 #include "platform/common/cp437.h"
 
-PageConsole pageConsole = {{0, 0}, {0, 0}, {25, TRUE}, 0, 0, false, false, {}, {}, {}};
+PageConsole pageConsole = {{0, 0}, {0, 0}, {25, TRUE}, 0, 0, false, {}, {}, {}};
 
 namespace {
 

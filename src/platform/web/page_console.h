@@ -22,7 +22,6 @@ struct PageConsole {
   CONSOLE_CURSOR_INFO cursorInfo;  // 25 and visible, as a new console has
   DWORD inputMode;
   DWORD outputMode;
-  bool inputOpen;                              // "CONIN$" opened and not closed
   bool cursorChanged;                          // the page has not seen the cursor yet
   bool rowChanged[kMaxRows];                   // the page has not seen the row yet
   unsigned char chars[kMaxRows][kMaxColumns];  // code page 437
@@ -68,6 +67,4 @@ void PagePostRow(int row, const char* text, int length, const WORD* attributes, 
 // Ends the message begun by the rows, with the buffer's size and the cursor.
 void PagePostScreen(int columns, int rows, int cursorX, int cursorY, int cursorSize,
                     int cursorVisible);
-// The browser's clock in its time zone into *time.
-void PageLocalTime(SYSTEMTIME* time);
 }

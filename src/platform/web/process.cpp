@@ -2,7 +2,7 @@
 // console control handlers, which a page never calls.
 #include <emscripten/emscripten.h>
 
-#include "platform/web/page_console.h"
+#include "platform/win32.h"
 
 // A page has no Ctrl+C or Ctrl+Break signal and no close event: Ctrl+C
 // arrives as the key it is (character 3), closing the tab ends the worker.
@@ -13,9 +13,7 @@ BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE /*HandlerRoutine*/, BOOL /*Ad
   return TRUE;
 }
 
-// The screen is sent once more, then the worker's runtime ends with the code,
-// which the page shows (the worker's Module.onExit).
-void WINAPI ExitProcess(UINT uExitCode) {
-  PresentScreen();
-  emscripten_force_exit(static_cast<int>(uExitCode));
-}
+// The worker's runtime ends with the code, which the page shows (the
+// worker's Module.onExit). Every console call has sent the screen as it
+// left it, so nothing is left to send.
+void WINAPI ExitProcess(UINT uExitCode) { emscripten_force_exit(static_cast<int>(uExitCode)); }
