@@ -53,16 +53,15 @@ if [ ${#unnamed[@]} -gt 0 ]; then
     xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet \
       --checks=-readability-identifier-naming 2>/dev/null
 fi
-# The browser's layer compiles only for WebAssembly, against emscripten's
-# headers: it is checked as em++ compiles it (its target, system root and
-# defines), without a compile database.
+# The browser's layer (src/platform/web) compiles only for WebAssembly: it
+# is checked as emscripten compiles it (em++'s own flags: its target and C
+# library), without a compile database.
 if [ ${#web[@]} -gt 0 ]; then
-  echo "clang-tidy: ${#web[@]} files of the browser's layer, for wasm32-unknown-emscripten"
-  sysroot=/usr/share/emscripten/cache/sysroot
-  printf '%s\n' "${web[@]}" |
-    xargs -P "$jobs" -I{} clang-tidy --quiet {} -- -std=c++20 -Isrc \
-      --target=wasm32-unknown-emscripten --sysroot="$sysroot" -Xclang -iwithsysroot/include/compat \
-      -DEMSCRIPTEN -D__EMSCRIPTEN__ -D_LIBCPP_ABI_VERSION=2 2>/dev/null
+  echo "clang-tidy: ${#web[@]} files of the browser's layer as WebAssembly"
+  read -r -a layer_flags <<<"$(NODE_PATH=/usr/share/nodejs em++ --cflags)"
+  for source in "${web[@]}"; do
+    clang-tidy --quiet "$source" -- "${layer_flags[@]}" -std=c++20 -Isrc 2>/dev/null
+  done
 fi
 # The manual page: mandoc's checks, warnings and above.
 echo "mandoc: doc/sievebench.1"
