@@ -84,3 +84,15 @@ add_custom_target(web_zip
                           ${web_zip_files}
                   DEPENDS web_site
                   VERBATIM)
+
+# The layer's own test, under node: its console calls against a fake of the
+# worker's side (tests/web/page_console_test.cpp), in make web-test (label
+# unit).
+if(SIEVEBENCH_TESTS)
+  enable_testing()
+  add_executable(page_console_tests ${PROJECT_SOURCE_DIR}/tests/web/page_console_test.cpp)
+  target_link_libraries(page_console_tests PRIVATE sievebench_platform)
+  target_link_options(page_console_tests PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+  add_test(NAME page_console COMMAND page_console_tests)
+  set_tests_properties(page_console PROPERTIES LABELS unit TIMEOUT 60)
+endif()
