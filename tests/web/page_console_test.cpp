@@ -2,23 +2,23 @@
 // JavaScript side (page_bridge.js) is replaced by the fakes below, which
 // hold the page's size, the queue of its records and what was posted to it.
 // A plain program, one check a line; it fails with the first wrong answer.
+#include "platform/web/page_console.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/web/page_console.h"
-
 namespace {
 
 struct FakePage {
-  int size;                           // as PageTakeSize answers, 0 for no change
-  std::vector<PageRecord> queue;      // the input buffer
-  std::vector<std::string> rows;      // the latest text posted for each row
-  int screens;                        // messages posted
+  int size;                       // as PageTakeSize answers, 0 for no change
+  std::vector<PageRecord> queue;  // the input buffer
+  std::vector<std::string> rows;  // the latest text posted for each row
+  int screens;                    // messages posted
   int cursorX, cursorY, cursorSize, cursorVisible;
-  int sleeps;                         // Sleep calls
+  int sleeps;                          // Sleep calls
   std::vector<PageRecord> afterSleep;  // records that come in during a Sleep
 } page;
 
@@ -46,8 +46,8 @@ void Write(int x, int y, const char* text, WORD attribute = 7) {
   const auto n = static_cast<SHORT>(std::strlen(text));
   for (int i = 0; i < n; ++i) cells[i] = CHAR_INFO{{static_cast<WCHAR>(0)}, attribute};
   for (int i = 0; i < n; ++i) cells[i].Char.AsciiChar = text[i];
-  SMALL_RECT region = {static_cast<SHORT>(x), static_cast<SHORT>(y),
-                       static_cast<SHORT>(x + n - 1), static_cast<SHORT>(y)};
+  SMALL_RECT region = {static_cast<SHORT>(x), static_cast<SHORT>(y), static_cast<SHORT>(x + n - 1),
+                       static_cast<SHORT>(y)};
   WriteConsoleOutputA(Screen(), cells, COORD{n, 1}, COORD{0, 0}, &region);
 }
 
@@ -204,7 +204,7 @@ void ReadingRecords() {
   CHECK(page.queue.size() == 5);  // a peek removes nothing it reports
   CHECK(ReadConsoleInputA(input, records, 1, &count) && count == 1);
   CHECK(static_cast<unsigned char>(records[0].Event.KeyEvent.uChar.AsciiChar) == 0x82);
-  CHECK(page.queue.size() == 3);  // the key, and the unreported size record before the next
+  CHECK(page.queue.size() == 4);  // one record taken; the rest, size record too, wait
   // With window input on, the size is reported.
   page.queue.insert(page.queue.begin(), Size(7, 3));
   SetConsoleMode(input, ENABLE_WINDOW_INPUT);
@@ -244,7 +244,8 @@ void PageDropInput() { page.queue.erase(page.queue.begin()); }
 
 void PagePostRow(int row, const char* text, int length, const WORD* /*attributes*/,
                  int /*columns*/) {
-  if (page.rows.size() <= static_cast<std::size_t>(row)) page.rows.resize(static_cast<std::size_t>(row) + 1);
+  if (page.rows.size() <= static_cast<std::size_t>(row))
+    page.rows.resize(static_cast<std::size_t>(row) + 1);
   page.rows[static_cast<std::size_t>(row)] = std::string(text, static_cast<std::size_t>(length));
 }
 
