@@ -172,13 +172,14 @@ HANDLE OpenConsoleInput() {
   ExitProcess(0);
 }
 
-// The size changes five times (wider, narrower, taller, shorter, narrower)
-// without the signal thread having counted it yet, as when a key is read
-// before SIGWINCH is handled: each screen call still asks the terminal again.
+// The size changes six times (wider, narrower, taller, shorter, narrower,
+// taller) without the signal thread having counted it yet, as when a key is
+// read before SIGWINCH is handled: each screen call still asks the terminal
+// again.
 [[noreturn]] void FollowKernelSize() {
   OpenConsoleInput();
   Report("ready");
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 7; ++i) {
     AwaitGo();
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(Screen(), &info);
@@ -521,6 +522,7 @@ TEST_F(TerminalConsoleTest, AsksAgainWhenTheKernelSizeChanges) {
       {20, 30, "\x1b[25;11R", "size 20x30 cursor 10,24"},  // taller: rows from the history
       {20, 5, "\x1b[9;11R", "size 20x5 cursor 10,4"},      // shorter, a late answer clipped
       {10, 5, "\x1b[3;11R", "size 10x5 cursor 9,2"},       // narrower, a column just past clipped
+      {10, 6, "\x1b[7;3R", "size 10x6 cursor 2,5"},        // taller, a row just past clipped
   };
   Start(FollowKernelSize);
   ASSERT_EQ(NextReport(), "ready");
