@@ -140,13 +140,15 @@ struct SystemCache {
 // The test on the processor it runs on now, for as long as it lives.
 struct PinnedProcessor {
   PinnedProcessor() : cpu(GetCurrentProcessorNumber()) {
-    before = SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << cpu);
+    if (cpu < 8 * sizeof(DWORD_PTR)) {
+      before = SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << cpu);
+    }
   }
   ~PinnedProcessor() {
     if (before != 0) SetThreadAffinityMask(GetCurrentThread(), before);
   }
   DWORD cpu;
-  DWORD_PTR before;
+  DWORD_PTR before = 0;
 };
 
 // The level-1 data cache of processor cpu, from
