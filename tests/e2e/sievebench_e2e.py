@@ -560,7 +560,7 @@ TYPED_BYTES = [
     ("the default erase, DEL", "stty erase '^?'", b"abc\x7fd", "abd"),
     ("erase ^H: DEL is a character", "stty erase '^H'", b"abc\x7fd", "abc\u2302d"),
     ("erase ^H: BS erases", "stty erase '^H'", b"abc\x08d", "abd"),
-    ("Cyrillic has no code page 437 byte", "true", "x привет ё y".encode(), "x   y"),
+    ("Cyrillic has no code page 437 byte", "stty erase '^?'", "x привет ё y".encode(), "x   y"),
 ]
 
 
