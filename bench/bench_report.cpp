@@ -122,8 +122,9 @@ std::string SpreadWarnings(const std::vector<BenchRow>& rows) {
   }
   if (!text.empty()) {
     text +=
-        "         Other load on the machine, most likely: the ratios, taken within each round,\n"
-        "         suffer less than the times; more rounds (--rounds) or a quieter machine help.\n";
+        "         Other load on the machine, most likely: the ratios, taken within\n"
+        "         each round, suffer less than the times; more rounds (--rounds) or\n"
+        "         a quieter machine help.\n";
   }
   return text;
 }

@@ -39,6 +39,7 @@
 #define popen _popen
 #define pclose _pclose
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -198,15 +199,33 @@ double TimeKernel(const Bench& bench, const Kernel& kernel, std::int32_t passes)
   return TimeCheckedPasses<SievePass>(bench.projectCells, passes);
 }
 
+// The terminal's width in columns, or 80 if it does not say.
+std::size_t TerminalColumns() {
+#if defined(_WIN32)
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) != 0) {
+    return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+  }
+#else
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
+  return 80;
+}
+
 // The progress line: on a terminal one line, rewritten in place (a carriage
 // return, and spaces over what is left of the longer line before, which any
-// console understands); elsewhere a line each time `done` says so.
+// console understands), cut to fit the width so that it never wraps, until
+// a line that `done` ends; elsewhere a line each time `done` says so.
 void ShowProgress(Bench& bench, const std::string& text, bool done) {
   if (bench.terminal) {
-    const std::size_t pad = bench.shown > text.size() ? bench.shown - text.size() : 0;
-    std::printf("\r%s%s", text.c_str(), std::string(pad, ' ').c_str());
-    if (pad > 0) std::printf("\r%s", text.c_str());
-    bench.shown = text.size();
+    // A line that stays may wrap; one to be rewritten must not.
+    const std::size_t columns = TerminalColumns();
+    const std::string shown = done ? text : text.substr(0, columns > 1 ? columns - 1 : 0);
+    const std::size_t pad = bench.shown > shown.size() ? bench.shown - shown.size() : 0;
+    std::printf("\r%s%s", shown.c_str(), std::string(pad, ' ').c_str());
+    if (pad > 0) std::printf("\r%s", shown.c_str());
+    bench.shown = shown.size();
     if (done) {
       std::printf("\n");
       bench.shown = 0;
@@ -275,13 +294,14 @@ int FastestReferenceOffset(Bench& bench) {
       fastestMilliseconds = best;
     }
   }
-  line += " us/pass with its code at 0, 16, 32, 48 bytes into a cache line: " +
-          std::to_string(fastest) + " taken";
+  line += " us/pass at 0, 16, 32, 48 bytes in a line: " + std::to_string(fastest) + " taken";
   ShowProgress(bench, line, true);
   return fastest;
 }
 
-// `rounds` rounds, with a progress line; the warm-up's figures are dropped.
+// `rounds` rounds, with a progress line: on a terminal the time left and
+// the row that runs, in place, and at the end how long the rounds took;
+// elsewhere a line per round with its times.
 void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
   const std::size_t floorAt = bench.kernels.size() - 2;
   const auto start = std::chrono::steady_clock::now();
@@ -290,13 +310,13 @@ void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
         warmUp ? std::string("warm-up round")
                : "round " + std::to_string(round + 1) + " of " + std::to_string(rounds);
     const std::string left =
-        ", about " +
+        "about " +
         FormatDuration(RemainingMilliseconds(bench, warmUp ? 0 : round + 1, warmUp) / 1000.0) +
         " left";
-    std::string line = title + ":";
+    std::string times;
     for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
       Kernel& kernel = bench.kernels[k];
-      ShowProgress(bench, line + " " + kernel.row.name + " ..." + left, false);
+      ShowProgress(bench, title + ", " + left + ": " + kernel.row.name + " ..." + times, false);
       const double shortTime = TimeKernel(bench, kernel, bench.longPasses / kShortFraction);
       const double longTime = TimeKernel(bench, kernel, bench.longPasses);
       kernel.row.milliseconds.push_back(longTime);
@@ -304,7 +324,7 @@ void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
       char figure[64];
       std::snprintf(figure, sizeof figure, "%s %s %.1f ms", k == 0 ? "" : ",",
                     kernel.row.name.c_str(), longTime);
-      line += figure;
+      times += figure;
     }
     const double reference = bench.kernels.back().row.milliseconds.back();
     const double floor = bench.kernels[floorAt].row.milliseconds.back();
@@ -312,13 +332,13 @@ void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
       kernel.row.ratio.push_back(kernel.row.milliseconds.back() / reference);
       kernel.row.floorRatio.push_back(kernel.row.milliseconds.back() / floor);
     }
-    // On a terminal the rounds share one line, which ends with the last.
-    const bool last = round + 1 == rounds;
-    if (bench.terminal && last && !warmUp) {
-      line = std::to_string(rounds) + " rounds in " +
-             FormatDuration(MillisecondsSince(start) / 1000.0) + "; the last: " + line;
-    }
-    ShowProgress(bench, line, !bench.terminal || last);
+    if (!bench.terminal) ShowProgress(bench, title + ":" + times, true);
+  }
+  if (bench.terminal && !warmUp) {
+    ShowProgress(
+        bench,
+        std::to_string(rounds) + " rounds in " + FormatDuration(MillisecondsSince(start) / 1000.0),
+        true);
   }
   if (!warmUp) return;
   for (Kernel& kernel : bench.kernels) {
@@ -542,11 +562,11 @@ const char* TargetName() {
 void PrintHeader(const Bench& bench) {
   std::string names;
   for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
-    names += k == 0 ? "" : k + 1 == bench.kernels.size() ? " and " : ", ";
+    names += k == 0 ? "" : ", ";
     names += bench.kernels[k].row.name;
   }
-  std::printf("sieve_bench: %s, %d rounds of %d passes each (after a warm-up): about %s\n",
-              names.c_str(), static_cast<int>(bench.rounds), static_cast<int>(bench.longPasses),
+  std::printf("sieve_bench: %s; %d rounds of %d passes: about %s\n", names.c_str(),
+              static_cast<int>(bench.rounds), static_cast<int>(bench.longPasses),
               FormatDuration(RemainingMilliseconds(bench, 0, true) / 1000.0).c_str());
   std::printf("compiler:    %s (%s)\n", SIEVE_BENCH_COMPILER, __VERSION__);
   std::printf("flags:       %s\n", SIEVE_BENCH_FLAGS);
@@ -572,14 +592,15 @@ bool PrintReport(const Bench& bench) {
   const std::string warnings = SpreadWarnings(rows);
   if (!warnings.empty()) std::printf("\n%s", warnings.c_str());
   std::printf(
-      "\nmedian: of a row's times for %d passes over the %d rounds; spread: slowest - fastest\n"
-      "of them; per pass, per mark: the median over a pass and over its %d marking stores;\n"
-      "to reference, to floor: the row's time over theirs in the same round, median and range\n"
-      "over the rounds (below 1: faster).\n\n",
+      "\nmedian: of a row's times for %d passes over the %d rounds; spread: slowest\n"
+      "- fastest of them; per pass, per mark: the median over a pass and over its\n"
+      "%d marking stores; to reference, to floor: the row's time over theirs in\n"
+      "the same round, median and range over the rounds (below 1: faster).\n\n",
       static_cast<int>(bench.longPasses), static_cast<int>(bench.rounds),
       static_cast<int>(kMarkingStores));
   std::printf("%s", FormatLegend(rows).c_str());
-  std::printf("\ncheck: %d passes over %d, median:", static_cast<int>(bench.longPasses),
+  std::printf("\ncheck: %d passes over %d, median over the rounds:\n      ",
+              static_cast<int>(bench.longPasses),
               static_cast<int>(bench.longPasses / kShortFraction));
   for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
     std::printf("%s %s %.2f", k == 0 ? "" : ",", bench.kernels[k].row.name.c_str(),
@@ -599,14 +620,15 @@ std::string PathLegend(SievePath path) {
     case SievePath::kAvx2:
       return "the program's path with AVX2, 8 cells a vector";
     case SievePath::kNeon:
-      return "the program's path with NEON, 4 cells a vector (AArch64; Arm with NEON)";
+      return "the program's path with NEON, 4 cells a vector (AArch64; Arm with\nNEON)";
     case SievePath::kVsx:
       return "the program's path with VSX, 4 cells a vector (POWER8 and later)";
     case SievePath::kPlain:
       break;
   }
-  return "the program's plain path, no vector instructions: what riscv64, s390x and Arm\n"
-         "without NEON run (segmented like the others; not the reference)";
+  return "the program's plain path, no vector instructions: what riscv64,\n"
+         "s390x and Arm without NEON run (segmented like the others; not the\n"
+         "reference)";
 }
 
 }  // namespace
@@ -675,8 +697,9 @@ int main(int argc, char** argv) {
   bench.kernels.push_back({{"floor",
                             BenchRowKind::kFloor,
                             false,
-                            "not a path: the stores of the program's pass alone (its clears and "
-                            "marks, replayed\nfrom a list, no tests), what no path can go below",
+                            "not a path: the stores of the program's pass alone (its clears\n"
+                            "and marks replayed from a list, no tests): what no path can go\n"
+                            "below",
                             {},
                             {},
                             {}},
@@ -687,9 +710,9 @@ int main(int argc, char** argv) {
   bench.kernels.push_back({{"reference",
                             BenchRowKind::kReference,
                             false,
-                            "not the program's: the plain loop, written as plainly as it is said "
-                            "(bench/\nreference_pass.cpp), at its fastest code placement; what "
-                            "\"to reference\" divides by",
+                            "not the program's: the plain loop, written as plainly as it is\n"
+                            "said (bench/reference_pass.cpp), at its fastest code placement;\n"
+                            "what \"to reference\" divides by",
                             {},
                             {},
                             {}},
