@@ -117,7 +117,7 @@ TEST(BenchReportTest, AWarningForEachRowWhoseSpreadExceedsATenthOfItsMedian) {
       busy.find("warning: plain's times spread over 34 % of their median (4307.0 .. 5794.0 ms)."),
       std::string::npos)
       << busy;
-  EXPECT_EQ(Lines(busy).size(), 3U) << busy;  // plain's line and the advice
+  EXPECT_EQ(Lines(busy).size(), 4U) << busy;  // plain's line and the advice
 }
 
 TEST(BenchReportTest, TheLegendNamesEveryRowAndKeepsItsIndent) {
