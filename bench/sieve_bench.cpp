@@ -23,8 +23,9 @@
 // another build of this program (such as its WebAssembly build under node),
 // which runs the same way in each round and reports that line.
 //
-// Plain C++ with std::chrono; it builds for Linux and, with MinGW-w64, for
-// Windows.
+// Plain C++ with std::chrono; it builds for Linux, with MinGW-w64 for
+// Windows, and with emscripten for WebAssembly (there, for its --alone).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -65,7 +66,8 @@ constexpr std::int32_t kLongRound = 50000;          // passes, as the program ru
 constexpr std::int32_t kShortFraction = 5;          // a short run: a fifth, for the check
 constexpr std::int32_t kTrialFraction = 16;         // a placement trial's passes: a sixteenth
 constexpr std::int32_t kPlacementTrials = 3;        // per placement
-constexpr std::int32_t kCalibrationFraction = 100;  // the estimate's passes: a hundredth
+constexpr std::int32_t kCalibrationFraction = 100;  // the estimate's passes: a hundredth,
+constexpr std::int32_t kCalibrationLeast = 16;      // and at least this many
 constexpr std::int32_t kDefaultRounds = 5;
 constexpr std::int32_t kAloneWarmUpPasses = 1000;
 constexpr double kScaleTolerance = 1.0;  // around the 5 that 50,000 / 10,000 passes take
@@ -255,8 +257,7 @@ double RemainingMilliseconds(const Bench& bench, std::int32_t round, bool trials
 // command's row is run once here, so that one that fails stops the run
 // before the rounds.
 void Calibrate(Bench& bench) {
-  const std::int32_t passes =
-      bench.longPasses / kCalibrationFraction > 16 ? bench.longPasses / kCalibrationFraction : 16;
+  const std::int32_t passes = std::max(bench.longPasses / kCalibrationFraction, kCalibrationLeast);
   const double roundPasses = bench.longPasses * (1.0 + 1.0 / kShortFraction);
   for (Kernel& kernel : bench.kernels) {
     if (kernel.row.kind == BenchRowKind::kCommand) {
