@@ -123,13 +123,15 @@ class Pane:
         """The window at the new size, the pane's terminal too, when it returns."""
         self.terminal.resize(width, height)
 
-    def start(self, redirections=""):
-        """Runs ./sb (the program) with the redirections; returns its pid."""
+    def start(self, redirections="", limits="", launcher=""):
+        """Runs ./sb (the program) with the redirections, after the shell
+        commands `limits` and through the command `launcher` (each ending in
+        a blank where given); returns its pid."""
         d = shlex.quote(self.dir)
         with open(os.path.join(self.dir, "run.sh"), "w") as out:
             out.write(f"""ulimit -c 0
 stty -g > {d}/before
-( echo $BASHPID > {d}/pid; exec ./sb {redirections} )
+( echo $BASHPID > {d}/pid; {limits}exec {launcher}./sb {redirections} )
 echo $? > {d}/status.new
 stty -g > {d}/after
 mv {d}/status.new {d}/status
@@ -263,6 +265,10 @@ class PtyRun:
                     os.close(fd)
                 except OSError:
                     pass
+
+    def resize(self, width, height):
+        """The terminal's new size; the kernel signals the program."""
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
 
 
 # ---- Running cases --------------------------------------------------------

@@ -6,7 +6,8 @@
 Each case starts a tmux server of its own, so cases can run side by side.
 Cases: plain, redirected, early_keys, narrow, bottom_row, signals,
 resize_during_passes, resize_while_typing, type_ahead, keypad, one_row,
-sizeless, keypad_enter, narrowed_to_the_line, wrap_mode.
+sizeless, keypad_enter, narrowed_to_the_line, wrap_mode, keys_before_start,
+typed_bytes, hidden_cursor, resize_back.
 """
 
 import argparse
@@ -626,6 +627,97 @@ def case_wrap_mode(program):
                "the run", t)
 
 
+def case_keys_before_start(program):
+    """Keys typed before the program takes the terminal (while the command
+    before it sleeps; the terminal itself echoes them then) are kept: the
+    line reads them first, then what is typed after the result."""
+    with Terminal("keys-before", program) as t:
+        t.run("s=$(stty -g); echo SLEEPING; sleep 2; ./sb; check")
+        t.wait_for_row("SLEEPING", "the command before the program")
+        t.type("abc")
+        # The terminal's own echo: typed before the program took it.
+        t.wait_for(lambda rows: rows[2] == "abc", "abc echoed by the terminal")
+        t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+        t.type("X")
+        t.keys("Enter")
+        expect_run_end(t, "abcX")
+
+
+# Typed bytes and the line they give: Backspace is the terminal's own erase
+# character (VERASE), so where it is ^H the byte 0x7F is an ordinary
+# character (code page 437's house glyph); two-byte UTF-8 above U+03FF
+# (Cyrillic) is what code page 437 holds for it, which is nothing.
+TYPED_BYTES = [
+    ("the default erase, DEL", "stty erase '^?'", b"abc\x7fd", "abd"),
+    ("erase ^H: DEL is a character", "stty erase '^H'", b"abc\x7fd", "abc\u2302d"),
+    ("erase ^H: BS erases", "stty erase '^H'", b"abc\x08d", "abd"),
+    ("Cyrillic has no code page 437 byte", "stty erase '^?'", "x привет ё y".encode(), "x   y"),
+]
+
+
+def case_typed_bytes(program):
+    """Each of TYPED_BYTES in a run of its own: the line shown and read,
+    and the settings as they were."""
+    with Terminal("typed-bytes", program) as t:
+        for what, setup, data, line in TYPED_BYTES:
+            t.run(f"clear; {setup}")
+            t.wait_for(lambda rows: rows[0] == "$" and not any(rows[1:]), f"{what}: set up")
+            t.run("s=$(stty -g); ./sb; check")
+            t.wait_for_row(RESULT, f"{what}: the result line", RESULT_TIMEOUT)
+            t.keys_hex(data)
+            t.keys("Enter")
+            t.wait_for_row("stty-same|stty-changed", f"{what}: the end of the run")
+            rows = t.rows()
+            expect(rows[3:6] == [line, "exit=0", "stty-same"],
+                   f"{what}: the typed line reads {rows[3]!r}, not {line!r}", t)
+
+
+def case_hidden_cursor(program):
+    """A cursor hidden before the run is still hidden after it: the program
+    shows only a cursor that it hid itself."""
+    with Terminal("hidden-cursor", program) as t:
+        t.run("clear; printf '\\033[?25l'")
+        t.wait_for(lambda rows: rows[0] == "$" and not any(rows[1:])
+                   and t.pane("#{cursor_flag}") == "0", "the cursor hidden")
+        t.run("s=$(stty -g); ./sb; check")
+        t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+        t.type("ok")
+        t.keys("Enter")
+        t.wait_for_row("stty-same|stty-changed", "the end of the run")
+        expect(t.rows()[3:6] == ["ok", "exit=0", "stty-same"], "the line, exit or settings", t)
+        expect(t.pane("#{cursor_flag}") == "0", "a cursor hidden before the run is shown after it",
+               t)
+        expect(t.pane("#{wrap_flag}") == "1", "autowrap left off", t)
+
+
+def case_resize_back(program):
+    """While the passes run (the program held stopped), text is written to
+    the terminal behind the program's back and the window changes size and
+    back (40 x 12, 40 x 11, 40 x 12): a change that ends at the same size
+    still makes the program ask where the cursor is, so the result line
+    comes below that text instead of over it."""
+    with Terminal("resize-back", program, 40, 12) as t:
+        pid = start_held(t)
+        t.wait_for_row(ITERATIONS, "the first line")
+        os.kill(pid, signal.SIGSTOP)
+        expect(not any(re.fullmatch(RESULT, row) for row in t.rows()),
+               "the passes were over before the resize", t)
+        with open(t.pane("#{pane_tty}"), "w") as tty:
+            tty.write("behind\nits back\n")
+        t.wait_for_row("its back", "the text written behind the program's back")
+        t.resize(40, 11)
+        t.resize(40, 12)
+        os.kill(pid, signal.SIGCONT)
+        t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+        rows = t.rows()
+        expect(rows[1:4] == [ITERATIONS, "behind", "its back"], "the text before the result", t)
+        expect(re.fullmatch(RESULT, rows[4]) is not None,
+               "the result line is not on the row after the text written meanwhile", t)
+        t.type("ok")
+        t.keys("Enter")
+        expect_run_end(t, "ok")
+
+
 CASES = {
     "plain": case_plain,
     "redirected": case_redirected,
@@ -642,6 +734,10 @@ CASES = {
     "keypad_enter": case_keypad_enter,
     "narrowed_to_the_line": case_narrowed_to_the_line,
     "wrap_mode": case_wrap_mode,
+    "keys_before_start": case_keys_before_start,
+    "typed_bytes": case_typed_bytes,
+    "hidden_cursor": case_hidden_cursor,
+    "resize_back": case_resize_back,
 }
 
 

@@ -176,10 +176,11 @@ HANDLE OpenConsoleInput() {
   ExitProcess(0);
 }
 
-// The size changes (wider, narrower, taller, shorter, narrower twice, wider)
-// without the signal thread having counted it yet, as when a key is read
-// before SIGWINCH is handled: each screen call still asks the terminal again.
-constexpr int kKernelSizeSteps = 8;
+// The size changes (wider, narrower, taller, shorter, narrower twice, wider,
+// taller) without the signal thread having counted it yet, as when a key is
+// read before SIGWINCH is handled: each screen call still asks the terminal
+// again.
+constexpr int kKernelSizeSteps = 9;
 
 [[noreturn]] void FollowKernelSize() {
   OpenConsoleInput();
@@ -534,6 +535,7 @@ TEST_F(TerminalConsoleTest, AsksAgainWhenTheKernelSizeChanges) {
       {15, 5, "\x1b[3;17R", "size 15x5 cursor 14,2"},  // narrower, a column past clipped
       {7, 5, "\x1b[3;7R", "size 7x5 cursor 0,3"},      // half as wide: past the last column
       {10, 5, "\x1b[3;11R", "size 10x5 cursor 9,2"},   // wider, a column just past clipped
+      {10, 6, "\x1b[7;3R", "size 10x6 cursor 2,5"},    // taller, a row just past clipped
   };
   static_assert(sizeof cases / sizeof cases[0] == kKernelSizeSteps);
   Start(FollowKernelSize);

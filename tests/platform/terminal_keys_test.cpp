@@ -174,6 +174,9 @@ const std::vector<DecoderCase> kCases = {
     {"e acute", "\xc3\xa9", {{0x82, 0, 0}}},
     {"light shade", "\xe2\x96\x91", {{0xB0, 0, 0}}},
     {"no-break space", "\xc2\xa0", {{0xFF, 0, 0}}},
+    // Two bytes above U+03FF (the lead's fifth bit set): Cyrillic, which
+    // code page 437 lacks, never the ASCII of its low bits ('?', 'Q').
+    {"cyrillic pe and yo have no byte", "\xd0\xbf\xd1\x91", {{0, 0, 0}, {0, 0, 0}}},
     {"euro sign has no byte", "\xe2\x82\xac", {{0, 0, 0}}},
     {"emoji has no byte", "\xf0\x9f\x98\x80", {{0, 0, 0}}},
     {"smiley is a glyph, never ctrl+a", "\xe2\x98\xba", {{0, 0, 0}}},
