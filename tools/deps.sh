@@ -33,8 +33,10 @@ packages=(
   # Keys typed on that xterm's keyboard (line wrapping as found).
   xdotool
   # The browser build: Debian's emscripten (its WebAssembly compiler and
-  # libraries), node to run its tests, and a real Chromium for the page.
-  emscripten nodejs chromium
+  # libraries), node to run its tests, and a real Chromium for the page,
+  # with the monospace font the page asks for first (DejaVu Sans Mono: every
+  # glyph of the console's code page).
+  emscripten nodejs chromium fonts-dejavu-core
 )
 packages_i386=(wine32 libc6)
 
