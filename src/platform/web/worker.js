@@ -18,7 +18,7 @@
 // and the size are read by page_bridge.js. Keys and sizes that come before
 // the program is ready wait in it; while the program computes, they wait
 // in the worker's own message queue, and come in at its next Sleep.
-const console_ = {
+const programModule = {
   sievebenchInput: [],
   sievebenchSize: null,
   sievebenchPost: (message) => self.postMessage(message),
@@ -35,7 +35,7 @@ const PROGRAMS = { simd: 'sievebench_simd.js', plain: 'sievebench.js' };
 function start(message) {
   if (started) return;
   started = true;
-  console_.sievebenchSize = { columns: message.columns, rows: message.rows };
+  programModule.sievebenchSize = { columns: message.columns, rows: message.rows };
   const script = PROGRAMS[message.build] || PROGRAMS.plain;
   try {
     importScripts(script);
@@ -44,7 +44,7 @@ function start(message) {
     return;
   }
   // createSievebench is the factory the script defines.
-  self.createSievebench(console_).catch((error) => {
+  self.createSievebench(programModule).catch((error) => {
     self.postMessage({ type: 'failed', reason: 'The program could not be started: ' + error });
   });
 }
@@ -54,10 +54,10 @@ self.onmessage = (event) => {
   if (message.type === 'start') {
     start(message);
   } else if (message.type === 'keys') {
-    for (const record of message.records) console_.sievebenchInput.push(record);
+    for (const record of message.records) programModule.sievebenchInput.push(record);
   } else if (message.type === 'resize') {
     const size = { columns: message.columns, rows: message.rows };
-    console_.sievebenchSize = size;
-    console_.sievebenchInput.push({ size });
+    programModule.sievebenchSize = size;
+    programModule.sievebenchInput.push({ size });
   }
 };
