@@ -133,6 +133,20 @@ describe('the page in Chromium', () => {
     assert.ok(before.columns >= 80 && before.rows >= 25, `${before.columns} x ${before.rows}`);
     await page.keyboard.type('xy');
     await waitForRows(page, (r) => r[2].startsWith('xy'), 'the echo');
+    // The grid is text: a selection of it copies the lines, and a screen
+    // reader finds them in the accessibility tree.
+    const selected = await page.evaluate(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.getElementById('screen'));
+      document.getSelection().removeAllRanges();
+      document.getSelection().addRange(range);
+      const text = document.getSelection().toString();
+      document.getSelection().removeAllRanges();
+      return text;
+    });
+    assert.match(selected, /^ 50000 iterations *\n 5133 primes in \d+ ms\. *\nxy/);
+    const tree = JSON.stringify(await page.accessibility.snapshot({ interestingOnly: false }));
+    assert.ok(tree.includes(' 5133 primes in'), 'the result line is in the accessibility tree');
     await page.screenshot({ path: path.join(SHOTS, 'desktop-dark.png') });
     const box = await page.$eval('#console-area', (area) => {
       const r = area.getBoundingClientRect();
