@@ -14,10 +14,6 @@
 
 namespace {
 
-bool IsScreen(HANDLE handle) { return IsPageScreenHandle(handle); }
-
-bool IsInput(HANDLE handle) { return IsPageInputHandle(handle); }
-
 int Clamp(int value, int low, int high) {
   return value < low ? low : (value > high ? high : value);
 }
@@ -52,26 +48,26 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
 
 BOOL WINAPI GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode) {
   if (lpMode == nullptr) return FALSE;
-  if (IsInput(hConsoleHandle)) {
+  if (IsPageInputHandle(hConsoleHandle)) {
     *lpMode = pageConsole.inputMode;
     return TRUE;
   }
-  if (IsScreen(hConsoleHandle)) {
+  if (IsPageScreenHandle(hConsoleHandle)) {
     *lpMode = pageConsole.outputMode;
     return TRUE;
   }
   return FALSE;
 }
 
-// The modes are kept and reported; the page console has no line editing or
-// echo of its own to switch, and no Ctrl+C to process, so none changes what
-// it does.
+// The modes are kept and reported. The page console has no line editing or
+// echo of its own to switch, and no Ctrl+C to process: of the input modes
+// only ENABLE_WINDOW_INPUT changes anything (size records are reported).
 BOOL WINAPI SetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode) {
-  if (IsInput(hConsoleHandle)) {
+  if (IsPageInputHandle(hConsoleHandle)) {
     pageConsole.inputMode = dwMode;
     return TRUE;
   }
-  if (IsScreen(hConsoleHandle)) {
+  if (IsPageScreenHandle(hConsoleHandle)) {
     pageConsole.outputMode = dwMode;
     return TRUE;
   }
@@ -81,14 +77,14 @@ BOOL WINAPI SetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode) {
 // ---- The cursor -------------------------------------------------------------
 
 BOOL WINAPI GetConsoleCursorInfo(HANDLE hConsoleOutput, CONSOLE_CURSOR_INFO* lpConsoleCursorInfo) {
-  if (!IsScreen(hConsoleOutput) || lpConsoleCursorInfo == nullptr) return FALSE;
+  if (!IsPageScreenHandle(hConsoleOutput) || lpConsoleCursorInfo == nullptr) return FALSE;
   *lpConsoleCursorInfo = pageConsole.cursorInfo;
   return TRUE;
 }
 
 BOOL WINAPI SetConsoleCursorInfo(HANDLE hConsoleOutput,
                                  const CONSOLE_CURSOR_INFO* lpConsoleCursorInfo) {
-  if (!IsScreen(hConsoleOutput) || lpConsoleCursorInfo == nullptr ||
+  if (!IsPageScreenHandle(hConsoleOutput) || lpConsoleCursorInfo == nullptr ||
       lpConsoleCursorInfo->dwSize < 1 || lpConsoleCursorInfo->dwSize > 100) {
     return FALSE;
   }
@@ -101,7 +97,7 @@ BOOL WINAPI SetConsoleCursorInfo(HANDLE hConsoleOutput,
 }
 
 BOOL WINAPI SetConsoleCursorPosition(HANDLE hConsoleOutput, COORD dwCursorPosition) {
-  if (!IsScreen(hConsoleOutput)) return FALSE;
+  if (!IsPageScreenHandle(hConsoleOutput)) return FALSE;
   TakePageSize();
   if (dwCursorPosition.X < 0 || dwCursorPosition.Y < 0 ||
       dwCursorPosition.X >= pageConsole.size.X || dwCursorPosition.Y >= pageConsole.size.Y) {
@@ -117,7 +113,7 @@ BOOL WINAPI SetConsoleCursorPosition(HANDLE hConsoleOutput, COORD dwCursorPositi
 
 BOOL WINAPI GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
                                        CONSOLE_SCREEN_BUFFER_INFO* lpConsoleScreenBufferInfo) {
-  if (!IsScreen(hConsoleOutput) || lpConsoleScreenBufferInfo == nullptr) return FALSE;
+  if (!IsPageScreenHandle(hConsoleOutput) || lpConsoleScreenBufferInfo == nullptr) return FALSE;
   TakePageSize();
   if (pageConsole.size.X == 0) return FALSE;  // the page has not started the console
   const COORD size = pageConsole.size;
@@ -131,7 +127,7 @@ BOOL WINAPI GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
 BOOL WINAPI WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer,
                                 COORD dwBufferSize, COORD dwBufferCoord,
                                 SMALL_RECT* lpWriteRegion) {
-  if (!IsScreen(hConsoleOutput) || lpBuffer == nullptr || lpWriteRegion == nullptr ||
+  if (!IsPageScreenHandle(hConsoleOutput) || lpBuffer == nullptr || lpWriteRegion == nullptr ||
       dwBufferSize.X <= 0 || dwBufferSize.Y <= 0 || dwBufferCoord.X < 0 || dwBufferCoord.Y < 0 ||
       dwBufferCoord.X >= dwBufferSize.X || dwBufferCoord.Y >= dwBufferSize.Y) {
     return FALSE;
@@ -169,7 +165,7 @@ BOOL WINAPI WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer
 BOOL WINAPI ScrollConsoleScreenBufferA(HANDLE hConsoleOutput, const SMALL_RECT* lpScrollRectangle,
                                        const SMALL_RECT* lpClipRectangle, COORD dwDestinationOrigin,
                                        const CHAR_INFO* lpFill) {
-  if (!IsScreen(hConsoleOutput) || lpScrollRectangle == nullptr || lpFill == nullptr) {
+  if (!IsPageScreenHandle(hConsoleOutput) || lpScrollRectangle == nullptr || lpFill == nullptr) {
     return FALSE;
   }
   TakePageSize();
@@ -256,7 +252,7 @@ INPUT_RECORD InputRecordOf(const PageRecord& record) {
 // Copies up to nLength records from the front of the queue; `take` removes them.
 BOOL ReadInput(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,
                DWORD* lpNumberOfEventsRead, bool take) {
-  if (!IsInput(hConsoleInput) || lpBuffer == nullptr || lpNumberOfEventsRead == nullptr) {
+  if (!IsPageInputHandle(hConsoleInput) || lpBuffer == nullptr || lpNumberOfEventsRead == nullptr) {
     return FALSE;
   }
   TakePageSize();
