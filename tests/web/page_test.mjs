@@ -87,6 +87,9 @@ describe('the page in Chromium', () => {
     await pressKeypadDigit(page, '2');
     await waitForRows(page, (r) => r[2].trimEnd() === 'abcde 42', 'the typed line');
     assert.equal(await typedRow(page), 'abcde 42');
+    // Tab is the program's, not the browser's: the focus stays.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
     // The cursor as its record says: visible, a quarter of the cell (a new
     // console's 25), after the typed line, on its row.
     const cursor = await page.evaluate(() => {
@@ -184,13 +187,19 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
-  test('a phone-sized page: fewer columns, typing through the input element the on-screen keyboard types into', async () => {
-    const page = await openPage({
-      viewport: { width: 390, height: 760, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
-    });
-    await waitForRows(page, hasResult, 'the result line');
-    const size = await gridSize(page);
-    assert.ok(size.columns < 80 && size.columns >= 30, `${size.columns} columns`);
+  test('a phone-sized page: fewer columns, turned during the passes, typing through the input element the on-screen keyboard types into', async () => {
+    const portrait = { width: 390, height: 760, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+    const page = await openPage({ viewport: portrait });
+    await waitForRows(page, hasFirstLine, 'the first line');
+    const upright = await gridSize(page);
+    assert.ok(upright.columns < 80 && upright.columns >= 30, `${upright.columns} columns`);
+    // Turned to landscape and back while the passes run: the new sizes wait
+    // for the program, which shows its result in the size the page has then.
+    await page.setViewport({ ...portrait, width: 760, height: 390 });
+    await page.setViewport(portrait);
+    const rows = await waitForRows(page, hasResult, 'the result line');
+    assert.equal(rows[0].trimEnd(), FIRST_LINE);
+    assert.deepEqual(await gridSize(page), upright);
     await page.tap('#console-area');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
     // Text from the on-screen keyboard comes without key events.
