@@ -35,7 +35,9 @@ async function openPage({ viewport = DESKTOP, theme = 'light', before: setUp, ur
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
   await page.setViewport(viewport);
-  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: theme }]);
+  // Reduced motion: the cursor does not blink, so every screenshot shows it.
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: theme },
+                                   { name: 'prefers-reduced-motion', value: 'reduce' }]);
   if (setUp) await setUp(page);
   await page.goto(url);
   return page;
