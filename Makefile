@@ -20,7 +20,7 @@ CONFIG := -DSIEVEBENCH_WERROR=ON
 .PHONY: run install build check test deps lint unit e2e bench clean windows wine-test package \
   package-test \
   reliability sanitize fuzz-build fuzz-smoke fuzz \
-  ports-test clang clang-test $(CROSS) $(CROSS:%=%-test)
+  ports-test clang clang-test libcxx libcxx-test $(CROSS) $(CROSS:%=%-test)
 
 # No tests and no benchmark, so GoogleTest is not needed, and only the
 # program is compiled. The build talks into build-run/build.log, shown only
@@ -144,13 +144,14 @@ fuzz:
 	ctest --test-dir build-fuzz --output-on-failure -V -j $(JOBS) -L fuzz
 
 # Other compilers and targets, all in `make test` (ports-test): clang-14 for
-# the native build (build-clang: its unit tests and the terminal cases), and
+# the native build (build-clang: its unit tests and the terminal cases),
+# clang-14 with LLVM's C++ library, libc++ (build-libcxx: its unit tests), and
 # Linux cross builds with Debian's cross compilers (build-<target>): i686,
 # whose programs run here directly on the i386 C library (unit tests,
 # executable check, every terminal case), and aarch64, armhf, riscv64,
 # ppc64le and s390x, whose programs run under qemu-user (unit tests,
 # executable check, one whole run in tmux).
-ports-test: clang-test $(CROSS:%=%-test)
+ports-test: clang-test libcxx-test $(CROSS:%=%-test)
 
 clang: deps
 	CXX=clang++-14 cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
@@ -159,6 +160,21 @@ clang: deps
 clang-test: clang
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -LE e2e
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -R '^e2e_'
+
+# libc++ includes fewer standard headers inside others than libstdc++ does,
+# so a file that uses one it does not include fails to build here. GoogleTest
+# is built from its sources for it, as the system's is built for libstdc++.
+# The store trace is left out: it checks the pass's object code, which
+# build-clang's already checks, and the pass uses nothing of the library.
+LIBCXX := -stdlib=libc++
+libcxx: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B build-libcxx -DCMAKE_BUILD_TYPE=Release $(CONFIG) \
+	  -DCMAKE_CXX_FLAGS=$(LIBCXX) -DCMAKE_EXE_LINKER_FLAGS=$(LIBCXX) \
+	  -DSIEVEBENCH_GTEST_FROM_SOURCE=ON >/dev/null
+	cmake --build build-libcxx -j $(JOBS)
+
+libcxx-test: libcxx
+	ctest --test-dir build-libcxx --output-on-failure -j $(JOBS) -LE e2e -E '^sieve_pass_store_trace$$'
 
 # The Linux cross builds: build-<target> with the target's toolchain file.
 $(CROSS): deps
@@ -171,4 +187,4 @@ $(CROSS:%=%-test): %-test: %
 
 clean:
 	rm -rf $(BUILD) $(RUN_BUILD) build-win32 build-win64 build-wine build-asan build-fuzz \
-	  build-clang $(CROSS:%=build-%) build-lint dist
+	  build-clang build-libcxx $(CROSS:%=build-%) build-lint dist

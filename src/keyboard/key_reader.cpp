@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "app/console_setup.h"
 #include "platform/win32.h"
@@ -55,14 +56,15 @@ constexpr CapsLockRow kCapsLockRows[] = {
 static_assert(sizeof(kCapsLockRows) / sizeof(kCapsLockRows[0]) == 21);
 
 bool IsLockOrShiftKey(unsigned char scanCode) {
-  return std::ranges::any_of(kLockAndShiftKeys,
-                             [scanCode](unsigned char key) { return key == scanCode; });
+  return std::any_of(std::begin(kLockAndShiftKeys), std::end(kLockAndShiftKeys),
+                     [scanCode](unsigned char key) { return key == scanCode; });
 }
 
 bool InLetterRows(unsigned char scanCode) {
-  return std::ranges::any_of(kLetterRows, [scanCode](const ScanCodeRange& row) {
-    return scanCode >= row.first && scanCode <= row.last;
-  });
+  return std::any_of(std::begin(kLetterRows), std::end(kLetterRows),
+                     [scanCode](const ScanCodeRange& row) {
+                       return scanCode >= row.first && scanCode <= row.last;
+                     });
 }
 
 // Caps Lock correction of character c from the key with scan code s in key
