@@ -37,14 +37,19 @@ run:
 	@if [ -t 1 ]; then printf '\r\033[K'; fi
 	@./$(RUN_BUILD)/sievebench
 
-# The program, its manual page and README under PREFIX (staged under
-# DESTDIR when set), built as `make run` builds it.
+# The program (stripped), its manual page, README and licence under PREFIX
+# (staged under DESTDIR when set), built as `make run` builds it; as quiet
+# as `make run`: a one-line note, the log (build-run/install.log) shown only
+# when something fails.
 PREFIX := /usr/local
 install:
-	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DSIEVEBENCH_TESTS=OFF \
-	  -DSIEVEBENCH_BENCH=OFF >/dev/null
-	cmake --build $(RUN_BUILD) -j $(JOBS) --target sievebench
-	DESTDIR='$(DESTDIR)' cmake --install $(RUN_BUILD) --prefix '$(PREFIX)' --strip
+	@mkdir -p $(RUN_BUILD)
+	@echo 'Building the program in $(RUN_BUILD)/ and installing it under $(DESTDIR)$(PREFIX)/ ...'
+	@{ cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DSIEVEBENCH_TESTS=OFF \
+	     -DSIEVEBENCH_BENCH=OFF && \
+	   cmake --build $(RUN_BUILD) -j $(JOBS) --target sievebench && \
+	   DESTDIR='$(DESTDIR)' cmake --install $(RUN_BUILD) --prefix '$(PREFIX)' --strip; \
+	 } >$(RUN_BUILD)/install.log 2>&1 || { cat $(RUN_BUILD)/install.log; exit 1; }
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
@@ -90,19 +95,31 @@ wine-test: windows
 
 # dist/: CPack's packages of every build (cmake/packaging.cmake): a .tar.gz
 # and a .deb per Linux target, a ZIP per Windows target, and SHA256SUMS.
+# The builds it packs are made first (make build, windows and the cross
+# targets), their messages kept in build/package.log and each CPack's in
+# build-*/cpack.log, shown only when something fails. MAINTAINER, "Name
+# <address>", is the Debian packages' maintainer; left empty, the packages
+# say that it is unset (cmake/packaging.cmake).
 PACKAGE_BUILDS := $(BUILD) $(CROSS:%=build-%) build-win32 build-win64
-package: build windows $(CROSS)
-	rm -rf dist
-	mkdir -p dist
+PACKAGE_LOG := $(BUILD)/package.log
+MAINTAINER :=
+package:
+	@mkdir -p $(BUILD)
+	@echo 'Building the native, Linux cross and Windows programs and packing them into dist/ ...'
+	@$(MAKE) --no-print-directory build windows $(CROSS) >$(PACKAGE_LOG) 2>&1 || \
+	  { cat $(PACKAGE_LOG); exit 1; }
+	@rm -rf dist
+	@mkdir -p dist
 	@for b in $(PACKAGE_BUILDS); do \
-	  echo "cpack $$b"; rm -rf $$b/cpack; \
-	  cpack --config $$b/CPackConfig.cmake -B $$b/cpack >$$b/cpack.log 2>&1 || \
+	  rm -rf $$b/cpack; \
+	  cpack --config $$b/CPackConfig.cmake -B $$b/cpack \
+	    $(if $(MAINTAINER),-D 'CPACK_PACKAGE_CONTACT=$(MAINTAINER)') >$$b/cpack.log 2>&1 || \
 	    { cat $$b/cpack.log; exit 1; }; \
 	  find $$b/cpack -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.deb' -o -name '*.zip' \) \
 	    -exec cp {} dist/ \; ; \
 	done
-	cd dist && sha256sum -- * >SHA256SUMS
-	@ls dist
+	@cd dist && sha256sum -- * >SHA256SUMS
+	@echo "dist/: $$(ls dist | grep -vcx SHA256SUMS) packages and SHA256SUMS"
 
 # The packages as a user meets them: lintian on each .deb, each .deb
 # installed into a throwaway root and each archive's program run in tmux
