@@ -20,7 +20,7 @@ CONFIG := -DSIEVEBENCH_WERROR=ON
 .PHONY: run install build check test deps lint unit e2e bench clean windows wine-test package \
   package-test \
   reliability sanitize fuzz-build fuzz-smoke fuzz \
-  ports-test clang clang-test libcxx libcxx-test $(CROSS) $(CROSS:%=%-test)
+  ports-test clang clang-test libcxx libcxx-test web $(CROSS) $(CROSS:%=%-test)
 
 # No tests and no benchmark, so GoogleTest is not needed, and only the
 # program is compiled. The build talks into build-run/build.log, shown only
@@ -202,6 +202,12 @@ $(CROSS): deps
 $(CROSS:%=%-test): %-test: %
 	ctest --test-dir build-$* --output-on-failure -j $(JOBS)
 
+# The browser build: WebAssembly with Debian's emscripten, in build-web/.
+web: deps
+	cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
+	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
+	cmake --build build-web -j $(JOBS)
+
 clean:
 	rm -rf $(BUILD) $(RUN_BUILD) build-win32 build-win64 build-wine build-asan build-fuzz \
-	  build-clang build-libcxx $(CROSS:%=build-%) build-lint dist
+	  build-clang build-libcxx $(CROSS:%=build-%) build-lint build-web dist

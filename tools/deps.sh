@@ -33,6 +33,9 @@ packages=(
   # The light-theme screenshot: a real xterm under Xvfb, shot with
   # ImageMagick's import.
   xvfb xterm imagemagick
+  # The browser build: Debian's emscripten (its WebAssembly compiler and
+  # libraries), node to run its tests, and a real Chromium for the page.
+  emscripten nodejs chromium
 )
 packages_i386=(wine32 libc6)
 

@@ -365,8 +365,8 @@ Extended RoundToWholeIn(Extended value, Direction direction) {
 // ---- Conversions --------------------------------------------------------
 
 double DoubleOf(bool negative, std::uint64_t exponent, std::uint64_t fraction) {
-  return std::bit_cast<double>((negative ? kLeadingBit : 0) | (exponent << kDoubleFractionBits) |
-                               fraction);
+  return DoubleFromBits((negative ? kLeadingBit : 0) | (exponent << kDoubleFractionBits) |
+                        fraction);
 }
 
 // A finite nonzero value rounded to 53 bits at double's scale: a double
@@ -415,7 +415,7 @@ Extended FromInt64(std::int64_t value) {
 Extended FromInt32(std::int32_t value) { return FromInt64(value); }
 
 Extended FromDouble(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = DoubleBits(value);
   const bool negative = (bits >> 63) != 0;
   const auto exponent = static_cast<std::int32_t>((bits >> kDoubleFractionBits) & 0x7FF);
   const std::uint64_t fraction = bits & kDoubleFraction;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // The fields as the x87 stores them: bytes 0-7 the significand with its
 // explicit leading bit, bytes 8-9 the sign bit (15) and the exponent field
@@ -65,6 +66,19 @@ Extended FromDouble(double value);
 // with double's own denormals and overflow to infinity; a NaN keeps the top
 // of its payload and becomes quiet.
 double ToDouble(Extended value);
+// A double's IEEE bit pattern and back (what std::bit_cast does, which not
+// every standard library this builds with has yet).
+inline std::uint64_t DoubleBits(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+inline double DoubleFromBits(std::uint64_t bits) {
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+static_assert(sizeof(double) == sizeof(std::uint64_t));
 // As fistp to a 64-bit integer: rounded to the nearest whole number (ties to
 // even); NaNs, infinities, unsupported encodings and values out of range give
 // the integer indefinite, INT64_MIN.

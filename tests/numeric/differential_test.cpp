@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -192,7 +191,7 @@ TEST(ToDouble, MatchesFstpToDouble) {
       a.exponent = static_cast<std::uint16_t>(edge - 60 + static_cast<int>(random.Below(120)));
     }
     const std::uint64_t expected = x87::ToDoubleBits(a);
-    const auto got = std::bit_cast<std::uint64_t>(ToDouble(a));
+    const auto got = DoubleBits(ToDouble(a));
     if (expected != got) {
       ADD_FAILURE() << Hex(a) << std::hex << ": x87 " << expected << ", software " << got;
       ++failures;
@@ -217,7 +216,7 @@ TEST(FromDouble, MatchesFldOfEveryDoubleClass) {
         break;
     }
     const Extended expected = x87::FromDoubleBits(bits);
-    const Extended got = FromDouble(std::bit_cast<double>(bits));
+    const Extended got = FromDouble(DoubleFromBits(bits));
     if (!SameBits(expected, got)) {
       ADD_FAILURE() << std::hex << bits << ": x87 " << Hex(expected) << ", software " << Hex(got);
       ++failures;

@@ -3,7 +3,6 @@
 // can run any of them against the x87 the same way.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -71,9 +70,9 @@ inline Result Software(Operation op, Extended a, Extended b) {
     case Operation::kToInt64:
       return ResultOfBits(static_cast<std::uint64_t>(ToInt64(a)));
     case Operation::kToDouble:
-      return ResultOfBits(std::bit_cast<std::uint64_t>(ToDouble(a)));
+      return ResultOfBits(DoubleBits(ToDouble(a)));
     case Operation::kFromDouble:
-      return ResultOf(FromDouble(std::bit_cast<double>(a.significand)));
+      return ResultOf(FromDouble(DoubleFromBits(a.significand)));
     case Operation::kFromInt64:
       return ResultOf(FromInt64(static_cast<std::int64_t>(a.significand)));
     case Operation::kFromInt32:
