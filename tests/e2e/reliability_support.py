@@ -123,13 +123,14 @@ class Pane:
         """The window at the new size, the pane's terminal too, when it returns."""
         self.terminal.resize(width, height)
 
-    def start(self, redirections=""):
-        """Runs ./sb (the program) with the redirections; returns its pid."""
+    def start(self, redirections="", launcher=""):
+        """Runs ./sb (the program) with the redirections, through the launcher
+        command if one is given (setsid -w, say); returns its pid."""
         d = shlex.quote(self.dir)
         with open(os.path.join(self.dir, "run.sh"), "w") as out:
             out.write(f"""ulimit -c 0
 stty -g > {d}/before
-( echo $BASHPID > {d}/pid; exec ./sb {redirections} )
+( echo $BASHPID > {d}/pid; exec {launcher} ./sb {redirections} )
 echo $? > {d}/status.new
 stty -g > {d}/after
 mv {d}/status.new {d}/status

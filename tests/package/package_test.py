@@ -65,6 +65,16 @@ ARCHITECTURES = {
     "s390x": ("s390x", "qemu-s390x-static"),
 }
 EMULATOR = {processor: emulator for processor, emulator in ARCHITECTURES.values()}
+# What each archive's README says of the sieve path its processor takes.
+README_PATHS = {
+    "x86_64": "  avx2 (8 cells at a time) where the processor has AVX2",
+    "i686": "  avx2 (8 cells at a time) where the processor has AVX2",
+    "aarch64": "  neon (4 cells at a time), which every AArch64 processor has.",
+    "armhf": "  neon (4 cells at a time) where the system reports NEON, else plain",
+    "ppc64le": "  vsx (4 cells at a time), which every POWER8 and later has.",
+    "riscv64": "  plain, one cell at a time.",
+    "s390x": "  plain, one cell at a time.",
+}
 
 # Runs the program chrooted into ./root, with the caller's terminal bound
 # onto root/dev/tty (the program opens /dev/tty for its keys), in mount and
@@ -170,7 +180,12 @@ def check_tarball(archive):
                == LICENCE, f"{archive}: LICENSE is not the project's")
         program = tar.extractfile(members[f"{folder}/bin/sievebench"]).read()
         readme = tar.extractfile(members[f"{folder}/share/doc/sievebench/README"]).read()
+        manual = tar.extractfile(members[f"{folder}/share/man/man1/sievebench.1"]).read()
     expect(b"8421" not in readme, f"{archive}: the README's figure is not one measured")
+    expect(README_PATHS[processor].encode() in readme,
+           f"{archive}: the README does not tell the {processor} path")
+    expect(f"\n.Os sievebench {version(archive)}\n".encode() in manual,
+           f"{archive}: the manual page's .Os is not the name and version")
 
     def fill(root):
         with open(os.path.join(root, "sievebench"), "wb") as out:
@@ -197,6 +212,8 @@ def check_zip(archive):
            f"{archive}: README.txt has line ends other than CRLF")
     expect(b"sievebench.exe" in readme and b"8421" not in readme,
            f"{archive}: README.txt is not the Windows one")
+    expect(README_PATHS["x86_64"].encode() in readme,
+           f"{archive}: README.txt does not tell the x86 paths")
 
 
 def check_sums(dist):
