@@ -2,7 +2,10 @@
 
 #include "sieve/sieve_pass.h"
 
-// The target's unconditional jump to a label, in its assembler's words.
+// The target's unconditional jump to a label, in its assembler's words. In
+// WebAssembly there is none, nor any placement of the code to choose: the
+// engine compiles the module into machine code where it likes, and the four
+// copies are the same.
 #if defined(__x86_64__) || defined(__i386__)
 #define SIEVE_BENCH_JUMP "jmp"
 #elif defined(__riscv) || defined(__s390x__)
@@ -19,9 +22,11 @@
 // after the jump's own, whatever that is on the target.
 template <int kOffset>
 __attribute__((noinline, aligned(64))) std::int32_t ReferencePassAt(std::int32_t* cells) {
+#if !defined(__wasm__)
   if constexpr (kOffset > 0) {
     asm volatile("0: " SIEVE_BENCH_JUMP " 1f\n\t.org 0b + %c0\n1:" : : "i"(kOffset) : "memory");
   }
+#endif
   std::int32_t count = 0;
   for (std::int32_t index = 0; index <= kHighestIndex; ++index) cells[index] = 0;
   for (std::int32_t i = 2; i <= kHighestIndex; ++i) {
