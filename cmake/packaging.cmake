@@ -32,21 +32,21 @@ endif()
 
 # The README's lines on the sieve path that this processor takes
 # (src/sieve/sieve_pass.cpp chooses it), each indented by two blanks.
-set(x86_segments "  The vector paths' segments are sized from the level-1 data cache:\n"
-                 "  32 KB for one of 48 KB or more, else 16 KB.")
+set(x86_segments "  The segments of the cells that a pass goes through are sized from the\n"
+                 "  level-1 data cache: 32 KB for one of 48 KB or more, else 16 KB.")
 set(readme_paths_x86_64 "  avx2 (8 cells at a time) where the processor has AVX2 and the system\n"
                         "  saves its 256-bit registers, else sse2 (4 cells at a time).\n"
                         ${x86_segments})
 set(readme_paths_i686 "  avx2 (8 cells at a time) where the processor has AVX2 and the system\n"
                       "  saves its 256-bit registers, else sse2 (4 cells at a time) where it\n"
-                      "  has SSE2, else plain (one cell at a time).\n"
+                      "  has SSE2, else plain (no vector instructions).\n"
                       ${x86_segments})
 set(readme_paths_aarch64 "  neon (4 cells at a time), which every AArch64 processor has.")
 set(readme_paths_armhf "  neon (4 cells at a time) where the system reports NEON, else plain\n"
-                       "  (one cell at a time).")
+                       "  (no vector instructions).")
 set(readme_paths_ppc64le "  vsx (4 cells at a time), which every POWER8 and later has.")
 # riscv64, s390x and any other processor: no vector path.
-set(readme_paths_plain "  plain, one cell at a time.")
+set(readme_paths_plain "  plain, without vector instructions.")
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(readme_paths_processor i686)
 elseif(WIN32)
