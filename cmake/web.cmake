@@ -44,7 +44,7 @@ foreach(program sievebench sievebench_simd)
                ${PROJECT_SOURCE_DIR}/cmake/web-link.sh ${PROJECT_BINARY_DIR}/${program}.asyncify)
 endforeach()
 
-# The site: the page's files as they are, and the two programs.
+# The site: the page's files as they are, the licence and the two programs.
 set(SIEVEBENCH_WEB_PAGE_FILES index.html style.css page.js screen_model.js keys.js worker.js)
 set(site_files)
 foreach(name ${SIEVEBENCH_WEB_PAGE_FILES})
@@ -54,6 +54,12 @@ foreach(name ${SIEVEBENCH_WEB_PAGE_FILES})
                      DEPENDS ${SIEVEBENCH_WEB_SOURCE}/${name})
   list(APPEND site_files ${SIEVEBENCH_WEB_SITE}/${name})
 endforeach()
+# The licence, as text that every web host serves and every browser shows.
+add_custom_command(OUTPUT ${SIEVEBENCH_WEB_SITE}/LICENSE.txt
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE
+                           ${SIEVEBENCH_WEB_SITE}/LICENSE.txt
+                   DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+list(APPEND site_files ${SIEVEBENCH_WEB_SITE}/LICENSE.txt)
 foreach(program sievebench sievebench_simd)
   foreach(suffix js wasm)
     add_custom_command(OUTPUT ${SIEVEBENCH_WEB_SITE}/${program}.${suffix}
@@ -70,8 +76,8 @@ add_custom_target(web_site ALL DEPENDS ${site_files})
 # extra fields (owner, access times), so that the same site gives the same
 # bytes.
 set(SIEVEBENCH_WEB_ZIP ${PROJECT_BINARY_DIR}/sievebench-${PROJECT_VERSION}-web.zip)
-set(web_zip_files ${SIEVEBENCH_WEB_PAGE_FILES} sievebench.js sievebench.wasm sievebench_simd.js
-                  sievebench_simd.wasm)
+set(web_zip_files ${SIEVEBENCH_WEB_PAGE_FILES} LICENSE.txt sievebench.js sievebench.wasm
+                  sievebench_simd.js sievebench_simd.wasm)
 # The files are dated in a copy of the site, so that the site's own dates
 # keep telling the build what is new.
 set(web_zip_stage ${PROJECT_BINARY_DIR}/web-zip)

@@ -17,8 +17,8 @@
   of the machine;
 - every Windows ZIP holds sievebench.exe, a README.txt and the licence as
   LICENSE.txt, both with CRLF line ends;
-- the web ZIP holds the site (the page, its worker and both programs) at
-  its top;
+- the web ZIP holds the site (the page, its worker, both programs and the
+  licence) at its top;
 - SHA256SUMS covers every package and matches;
 - make install (which says one line) and cmake --install --strip put the
   program, stripped, the manual page, the README and the licence under
@@ -223,12 +223,13 @@ def check_web_zip(archive):
     with zipfile.ZipFile(archive) as z:
         names = set(z.namelist())
         for name in ("index.html", "style.css", "page.js", "screen_model.js", "keys.js",
-                     "worker.js", "sievebench.js", "sievebench.wasm", "sievebench_simd.js",
-                     "sievebench_simd.wasm"):
+                     "worker.js", "LICENSE.txt", "sievebench.js", "sievebench.wasm",
+                     "sievebench_simd.js", "sievebench_simd.wasm"):
             expect(name in names, f"{archive}: no {name} at the top")
         for name in ("sievebench.wasm", "sievebench_simd.wasm"):
             expect(z.read(name)[:4] == b"\0asm", f"{archive}: {name} is no WebAssembly module")
         expect(b"<noscript>" in z.read("index.html"), f"{archive}: index.html has no <noscript>")
+        expect(b"MIT License" in z.read("LICENSE.txt"), f"{archive}: LICENSE.txt is not the licence")
 
 
 def check_sums(dist):
