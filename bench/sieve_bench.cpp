@@ -5,7 +5,7 @@
 //   sieve_bench [--path P] [--segment CELLS] [--rounds N] [--passes M]
 //   sieve_bench [--path P] [--segment CELLS] --alone project|reference PASSES
 //
-// P is plain, sse2, avx2, neon or vsx; CELLS one of the segment lengths the
+// P is plain, sse2, avx2, neon, vsx or simd128; CELLS one of the segment lengths the
 // program can choose (4096, 8192); without them, the program's own choice on
 // this machine, which it prints; M passes per round instead of 50,000 (a
 // smoke run, under an emulator, takes few). After a check that every path, the floor
@@ -301,11 +301,11 @@ bool ParseArguments(int argc, char** argv, BenchOptions& options) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: sieve_bench [--path plain|sse2|avx2|neon|vsx] [--segment 4096|8192]"
+               "usage: sieve_bench [--path plain|sse2|avx2|neon|vsx|simd128] [--segment 4096|8192]"
                " [--rounds N] [--passes M]\n"
                "       (N >= 5; M a multiple of 16, 50000 unless told: a smoke run under an"
                " emulator takes few)\n"
-               "       sieve_bench [--path plain|sse2|avx2|neon|vsx] [--segment 4096|8192]"
+               "       sieve_bench [--path plain|sse2|avx2|neon|vsx|simd128] [--segment 4096|8192]"
                " --alone project|reference PASSES\n");
   return 2;
 }
@@ -372,6 +372,8 @@ const char* TargetName() {
   return "s390x";
 #elif defined(__riscv)
   return "riscv64";
+#elif defined(__wasm__)
+  return "wasm32 (WebAssembly)";
 #else
   return "another processor";
 #endif

@@ -124,3 +124,7 @@ bool ProcessorRunsVsx() {
   return false;
 #endif
 }
+
+// A module with SIMD instructions in it validates only where the engine runs
+// them all, so a build that has the path runs it.
+bool ProcessorRunsSimd128() { return SIEVEBENCH_WASM_SIMD != 0; }
