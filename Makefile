@@ -20,7 +20,7 @@ CONFIG := -DSIEVEBENCH_WERROR=ON
 .PHONY: run install build check test deps lint unit e2e bench clean windows wine-test package \
   package-test \
   reliability sanitize fuzz-build fuzz-smoke fuzz \
-  ports-test clang clang-test web $(CROSS) $(CROSS:%=%-test)
+  ports-test clang clang-test web web-test $(CROSS) $(CROSS:%=%-test)
 
 # No tests and no benchmark, so GoogleTest is not needed, and only the
 # program is compiled. The build talks into build-run/build.log, shown only
@@ -53,7 +53,7 @@ build:
 deps:
 	bash tools/deps.sh
 
-test: deps lint build unit e2e package package-test wine-test reliability ports-test
+test: deps lint build unit e2e package package-test wine-test reliability ports-test web-test
 
 # clang-format over every C++ file, clang-tidy over src/ (.clang-tidy).
 lint: deps
@@ -174,6 +174,12 @@ web: deps
 	cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
 	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
 	cmake --build build-web -j $(JOBS)
+
+# The browser build's unit tests under node (label unit): the unit, golden
+# and edge-table tests and the sieve's counting tests against both cores,
+# the plain one and the one with SIMD, and the benchmark's smoke runs.
+web-test: web
+	ctest --test-dir build-web --output-on-failure -j $(JOBS) -L unit
 
 clean:
 	rm -rf $(BUILD) $(RUN_BUILD) build-win32 build-win64 build-wine build-asan build-fuzz \
