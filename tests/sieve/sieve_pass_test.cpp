@@ -155,6 +155,10 @@ TEST(SievePathTest, TheSegmentLengthFitsTheCache) {
   // Whatever this processor reports, the choice is a length the tests cover.
   const std::int32_t chosen = SupportedSieveSegmentCells();
   EXPECT_TRUE(chosen == kSieveSegmentLengths[0] || chosen == kSieveSegmentLengths[1]) << chosen;
+#if defined(__wasm__)
+  // WebAssembly has no cache to ask: the shortest, which fits everywhere.
+  EXPECT_EQ(chosen, kSieveSegmentLengths[0]);
+#endif
 }
 
 TEST(SievePathTest, EveryX86ProcessorOf64BitsRunsSse2) {
