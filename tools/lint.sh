@@ -58,4 +58,10 @@ done
 # The manual page: mandoc's checks, warnings and above.
 echo "mandoc: doc/sievebench.1"
 mandoc -T lint -W warning doc/sievebench.1
+# JavaScript: node's syntax check of the ES modules (.mjs, and the page's
+# keys module, a module by its use though named .js).
+mapfile -t modules < <(git ls-files '*.mjs')
+echo "node --check: $((${#modules[@]} + 1)) modules"
+for module in "${modules[@]}"; do node --check "$module"; done
+node --input-type=module --check <src/platform/web/keys.js
 echo "lint: clean"
