@@ -1,8 +1,8 @@
 // The WebAssembly path, simd128 (the 128-bit SIMD of WebAssembly, 4 cells a
-// vector), in a module built with -msimd128 only: such a module validates
-// only in an engine that runs every SIMD instruction, so there is nothing to
-// ask at run time, and the browser's page loads the module without SIMD
-// where the engine has none.
+// vector), only in a module built with -msimd128 (and -mbulk-memory): such a
+// module validates only in an engine that runs every SIMD instruction, so
+// there is nothing to ask at run time, and the browser's page loads the
+// module without SIMD where the engine has none.
 //
 // In the shape of the SSE2 path (sieve_x86.cpp), which the engines turn
 // these instructions into on x86: the clearing is one string store per
