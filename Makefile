@@ -69,8 +69,27 @@ check: unit
 e2e: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L e2e
 
-bench: build
-	./$(BUILD)/bench/sieve_bench
+# The benchmark (bench/sieve_bench.cpp; README, section `make bench`),
+# built quietly in build/ (its log in build/bench-build.log, shown only when
+# the build fails) and run with ARGS: `make bench ARGS='--rounds 9'`,
+# `make bench ARGS=--help`. Once build-web/ holds the WebAssembly build of
+# the benchmark, its rows run under node in the same rounds (WEB_BENCH_ROWS):
+# the plain path in the module without SIMD, simd128 in its twin with SIMD.
+BENCH_NOTE := Building sieve_bench in $(BUILD)/ ...
+WEB_BENCH := build-web/bench/sieve_bench.js
+WEB_BENCH_RUN := node --no-experimental-fetch $(WEB_BENCH)
+WEB_BENCH_SIMD_RUN := node --no-experimental-fetch build-web/bench/sieve_bench_simd.js
+WEB_BENCH_ROWS := $(if $(wildcard $(WEB_BENCH)),--row wasm-plain '$(WEB_BENCH_RUN) --path plain --alone project' \
+  --row wasm-simd128 '$(WEB_BENCH_SIMD_RUN) --path simd128 --alone project')
+ARGS :=
+bench:
+	@mkdir -p $(BUILD)
+	@if [ -t 1 ]; then printf '%s' '$(BENCH_NOTE)'; else echo '$(BENCH_NOTE)'; fi
+	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CONFIG) && \
+	   cmake --build $(BUILD) -j $(JOBS) --target sieve_bench; } >$(BUILD)/bench-build.log 2>&1 || \
+	  { echo; cat $(BUILD)/bench-build.log; exit 1; }
+	@if [ -t 1 ]; then printf '\r\033[K'; fi
+	@./$(BUILD)/bench/sieve_bench $(WEB_BENCH_ROWS) $(ARGS)
 
 # Windows: MinGW-w64 cross builds in build-win32 and build-win64, tested
 # under Wine (unit tests, golden digests, import table, the console in tmux)

@@ -2,7 +2,10 @@
 
 #include "sieve/sieve_pass.h"
 
-// The target's unconditional jump to a label, in its assembler's words.
+// The target's unconditional jump to a label, in its assembler's words. In
+// WebAssembly there is none, nor any placement of the code to choose: the
+// engine compiles the module into machine code where it likes, and the four
+// copies are the same.
 #if defined(__x86_64__) || defined(__i386__)
 #define SIEVE_BENCH_JUMP "jmp"
 #elif defined(__riscv) || defined(__s390x__)
@@ -10,24 +13,20 @@
 #else
 #define SIEVE_BENCH_JUMP "b"  // Arm, AArch64, POWER
 #endif
-#if defined(__wasm__)
-#define SIEVE_BENCH_WASM 1
-#else
-#define SIEVE_BENCH_WASM 0
-#endif
 
 // In a file of its own and never inlined, like the program's pass. The
 // function starts on a 64-byte boundary, and a jump over padding, `kOffset`
 // bytes from the jump's start to its target (run once per pass), moves
 // everything after it along. The padding is never executed, so its bytes
 // mean nothing on any instruction set; the assembler works out its length
-// after the jump's own, whatever that is on the target. A WebAssembly engine
-// places the code it compiles itself: there the four copies are the same.
+// after the jump's own, whatever that is on the target.
 template <int kOffset>
 __attribute__((noinline, aligned(64))) std::int32_t ReferencePassAt(std::int32_t* cells) {
-  if constexpr (kOffset > 0 && !SIEVE_BENCH_WASM) {
+#if !defined(__wasm__)
+  if constexpr (kOffset > 0) {
     asm volatile("0: " SIEVE_BENCH_JUMP " 1f\n\t.org 0b + %c0\n1:" : : "i"(kOffset) : "memory");
   }
+#endif
   std::int32_t count = 0;
   for (std::int32_t index = 0; index <= kHighestIndex; ++index) cells[index] = 0;
   for (std::int32_t i = 2; i <= kHighestIndex; ++i) {

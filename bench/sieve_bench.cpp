@@ -1,35 +1,30 @@
 // sieve_bench: the program's sieve pass (SievePass) against the plain
 // reference pass and the store-only floor, side by side, in the same binary
-// and with the same compiler and flags as the program.
+// and with the same compiler and flags as the program; `sieve_bench --help`
+// tells its options, README.md (section `make bench`) its table.
 //
-//   sieve_bench [--path P] [--segment CELLS] [--rounds N] [--passes M]
-//   sieve_bench [--path P] [--segment CELLS] --alone project|reference PASSES
-//
-// P is plain, sse2, avx2, neon, vsx or simd128; CELLS one of the segment lengths the
-// program can choose (4096, 8192); without them, the program's own choice on
-// this machine, which it prints; M passes per round instead of 50,000 (a
-// smoke run, under an emulator, takes few). After a check that every path, the floor
-// and the reference give 5133 primes and the same cells, and a warm-up
-// round, it picks the fastest of the reference's four code placements
-// (reference_pass.h). Each round then times 50,000 passes on each path this
-// machine runs (or on the one given), then 50,000 replays of the store-only
-// floor (store_floor.h), then 50,000 of the reference (A B .. F R, A B .. F
-// R, ..., N rounds, 5 unless told), each just after 10,000 passes of the
-// same kernel. It prints per kernel the median time of 50,000 passes, the
-// time per pass and per marking store, and the medians of the per-round
-// ratios to the reference (the plain loop) and to the floor; and, as a check
-// that no pass was left out, how much longer 50,000 passes took than 10,000:
-// about five times. Under an emulator (qemu-user) every figure is the
-// emulator's and says nothing of a processor.
+// After a check that every path, the floor and the reference give 5133
+// primes and the same cells, a calibration of a few passes each (for the
+// estimate on the first line) and a warm-up round, it picks the fastest of
+// the reference's four code placements (reference_pass.h). Each round then
+// times, row after row, 10,000 and then 50,000 passes (a fifth, then all of
+// --passes): each path this machine runs (or the one given), each --row
+// command, the floor (store_floor.h), the reference. A disturbance from
+// other load on the machine lasts seconds, so the figures of one round are
+// compared with each other: each row's ratio to the reference and to the
+// floor is taken per round, and the table gives their medians. That 50,000
+// passes take about five times as long as 10,000 is the check that no pass
+// was left out.
 //
 // With --alone it runs PASSES passes of one kernel (the widest path, or the
-// one given) and nothing else (after the same check and 1,000 passes of
-// warm-up), for a counter of the whole process such as `perf stat -e
-// cycles`: the difference between two such runs is the cost of the passes
-// alone.
+// one given, or the reference) and nothing else (after the same check and
+// 1,000 passes of warm-up), and prints their time on one line: for a counter
+// of the whole process such as `perf stat -e cycles`, and for a --row of
+// another build of this program (such as its WebAssembly build under node),
+// which runs the same way in each round and reports that line.
 //
-// Plain C++ with std::chrono; it builds for Linux and, with MinGW-w64, for
-// Windows.
+// Plain C++ with std::chrono; it builds for Linux, with MinGW-w64 for
+// Windows, and with emscripten for WebAssembly (there, for its --alone).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,8 +32,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <io.h>
+#define popen _popen
+#define pclose _pclose
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+#include "bench_report.h"
 #include "platform/win32.h"
 #include "reference_pass.h"
 #include "sieve/sieve_pass.h"
@@ -55,17 +61,29 @@
 namespace {
 
 constexpr std::int32_t kPrimeCount = 5133;
-constexpr std::int32_t kMarkingStores = 124821;  // per pass
-constexpr std::int32_t kLongRound = 50000;       // passes, as the program runs, unless told
-constexpr std::int32_t kShortFraction =
-    5;  // a short round's passes: a fifth, for the elision check
-constexpr std::int32_t kTrialFraction = 16;  // a placement trial's passes: a sixteenth
+constexpr std::int32_t kMarkingStores = 124821;     // per pass
+constexpr std::int32_t kLongRound = 50000;          // passes, as the program runs, unless told
+constexpr std::int32_t kShortFraction = 5;          // a short run: a fifth, for the check
+constexpr std::int32_t kTrialFraction = 16;         // a placement trial's passes: a sixteenth
+constexpr std::int32_t kPlacementTrials = 3;        // per placement
+constexpr std::int32_t kCalibrationFraction = 100;  // the estimate's passes: a hundredth,
+constexpr std::int32_t kCalibrationLeast = 16;      // and at least this many
 constexpr std::int32_t kDefaultRounds = 5;
+constexpr std::int32_t kAloneWarmUpPasses = 1000;
 constexpr double kScaleTolerance = 1.0;  // around the 5 that 50,000 / 10,000 passes take
+
+// The line that --alone prints, and a --row command must print.
+constexpr const char* kAloneFormat = "sieve_bench alone: %s %d passes %.3f ms\n";
+constexpr const char* kAloneScan = "sieve_bench alone: %63s %d passes %lf ms";
 
 // Tells the compiler that the cells may be read and changed here, so that no
 // pass can be left out, merged with the next or moved out of the timing.
 inline void Barrier(std::int32_t* cells) { asm volatile("" : : "r"(cells) : "memory"); }
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
 
 // Milliseconds for `passes` passes; every pass's count goes into `countSum`.
 template <std::int32_t (*Pass)(std::int32_t*)>
@@ -75,22 +93,13 @@ double TimePasses(std::int32_t* cells, std::int32_t passes, std::int64_t& countS
     countSum += Pass(cells);
     Barrier(cells);
   }
-  const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(end - start).count();
+  return MillisecondsSince(start);
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double Smallest(const std::vector<double>& values) {
-  return *std::min_element(values.begin(), values.end());
-}
-
-double Largest(const std::vector<double>& values) {
-  return *std::max_element(values.begin(), values.end());
+[[noreturn]] void Fail(const std::string& text) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "\nsieve_bench: %s\n", text.c_str());
+  std::exit(1);
 }
 
 // Times `passes` passes of one kernel, and checks that every pass counted
@@ -100,9 +109,7 @@ double TimeCheckedPasses(std::int32_t* cells, std::int32_t passes) {
   std::int64_t countSum = 0;
   const double milliseconds = TimePasses<Pass>(cells, passes, countSum);
   if (countSum != std::int64_t{kPrimeCount} * passes) {
-    std::fprintf(stderr, "sieve_bench: a pass counted other than %d primes\n",
-                 static_cast<int>(kPrimeCount));
-    std::exit(1);
+    Fail("a pass counted other than " + std::to_string(kPrimeCount) + " primes");
   }
   return milliseconds;
 }
@@ -124,56 +131,44 @@ double TimeReference(int offset, std::int32_t* cells, std::int32_t passes) {
   }
 }
 
-// The placement at which the reference runs fastest: the best of three
-// short runs at each, printed.
-int FastestReferenceOffset(std::int32_t* cells, std::int32_t longPasses) {
-  const std::int32_t kTrialPasses = longPasses / kTrialFraction;
-  int fastest = 0;
-  double fastestMilliseconds = 0;
-  std::printf("reference:  ");
-  for (int offset : kReferenceOffsets) {
-    double best = 0;
-    for (int trial = 0; trial < 3; ++trial) {
-      const double milliseconds = TimeReference(offset, cells, kTrialPasses);
-      if (trial == 0 || milliseconds < best) best = milliseconds;
-    }
-    std::printf(" %.1f", best * 1000.0 / kTrialPasses);
-    if (offset == kReferenceOffsets[0] || best < fastestMilliseconds) {
-      fastest = offset;
-      fastestMilliseconds = best;
-    }
+// ---- Rows given as commands ---------------------------------------------------
+
+// Runs `command PASSES` through the shell, which must print the --alone
+// line; returns the milliseconds it reports (its own timing of the passes
+// alone, without its start-up) and the whole call's in `wallMilliseconds`.
+double RunCommand(const std::string& command, std::int32_t passes, double& wallMilliseconds) {
+  const std::string line = command + " " + std::to_string(passes);
+  const auto start = std::chrono::steady_clock::now();
+  std::FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) Fail("cannot run `" + line + "`");
+  std::string output;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = pclose(pipe);
+  wallMilliseconds = MillisecondsSince(start);
+  char name[64] = {};
+  int reported = 0;
+  double milliseconds = 0;
+  const std::size_t at = output.find("sieve_bench alone: ");
+  if (status != 0 || at == std::string::npos ||
+      std::sscanf(output.c_str() + at, kAloneScan, name, &reported, &milliseconds) != 3 ||
+      reported != passes || !(milliseconds > 0)) {
+    Fail("`" + line + "` did not report its passes (exit status " + std::to_string(status) +
+         "); it printed:\n" + output);
   }
-  std::printf(" us/pass with its code at 0, 16, 32, 48 bytes into a cache line: %d taken\n",
-              fastest);
-  return fastest;
+  return milliseconds;
 }
 
-// The kernels of a round: the paths, then the floor, then the reference.
-enum class KernelKind { kPath, kFloor, kReference };
+// ---- The run ----------------------------------------------------------------
 
-// Per round, for each kernel: 10,000 passes, then 50,000. A disturbance
-// from other load on the machine lasts seconds, so the figures of one round
-// are compared with each other.
+// A row of the run: what it times, beside its figures (BenchRow).
 struct Kernel {
-  KernelKind kind;
-  SievePath path;                  // for a path of the project
-  std::vector<double> long_;       // ms for 50,000 passes, per round
-  std::vector<double> ratio;       // this kernel / reference, per round
-  std::vector<double> floorRatio;  // this kernel / floor, per round
-  std::vector<double> scale;       // 50,000-pass / 10,000-pass time, per round
+  BenchRow row;
+  SievePath path;               // for a path of the program
+  std::string command;          // for a command's row
+  double estimateMilliseconds;  // a short and a long run of it, from the calibration
+  std::vector<double> scale;    // a long run's time / a short run's, per round
 };
-
-const char* KernelName(const Kernel& kernel) {
-  switch (kernel.kind) {
-    case KernelKind::kFloor:
-      return "floor";
-    case KernelKind::kReference:
-      return "reference";
-    case KernelKind::kPath:
-      break;
-  }
-  return SievePathName(kernel.path);
-}
 
 // The run: what was asked, and the work arrays (from the same heap as the
 // program's); the paths and the floor share one, the reference has its own.
@@ -184,56 +179,184 @@ struct Bench {
   int referenceOffset;           // the reference's code placement
   std::int32_t* projectCells;    // for the paths and the floor
   std::int32_t* referenceCells;  // for the reference
-  std::vector<Kernel> kernels;   // the paths, the floor, the reference
+  std::vector<Kernel> kernels;   // the paths, the commands, the floor, the reference
+  bool terminal;                 // whether standard output is a terminal
+  std::size_t shown;             // characters of the progress line on the terminal
 };
 
 double TimeKernel(const Bench& bench, const Kernel& kernel, std::int32_t passes) {
-  switch (kernel.kind) {
-    case KernelKind::kReference:
+  switch (kernel.row.kind) {
+    case BenchRowKind::kReference:
       return TimeReference(bench.referenceOffset, bench.referenceCells, passes);
-    case KernelKind::kFloor:
+    case BenchRowKind::kFloor:
       return TimeCheckedPasses<StoreFloorPass>(bench.projectCells, passes);
-    case KernelKind::kPath:
+    case BenchRowKind::kCommand: {
+      double wall = 0;
+      return RunCommand(kernel.command, passes, wall);
+    }
+    case BenchRowKind::kPath:
       break;
   }
   ChooseSievePath(kernel.path);
   return TimeCheckedPasses<SievePass>(bench.projectCells, passes);
 }
 
-// `rounds` rounds; with `show`, each round's times and ratios printed as it
-// ends and kept, else (the warm-up) dropped.
-void RunRounds(Bench& bench, std::int32_t rounds, bool show) {
-  const Kernel& floor = bench.kernels[bench.kernels.size() - 2];
-  const Kernel& reference = bench.kernels.back();
+// The terminal's width in columns, or 80 if it does not say.
+std::size_t TerminalColumns() {
+#if defined(_WIN32)
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) != 0) {
+    return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+  }
+#else
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
+  return 80;
+}
+
+// The progress line: on a terminal one line, rewritten in place (a carriage
+// return, and spaces over what is left of the longer line before, which any
+// console understands), cut to fit the width so that it never wraps, until
+// a line that `done` ends; elsewhere a line each time `done` says so.
+void ShowProgress(Bench& bench, const std::string& text, bool done) {
+  if (bench.terminal) {
+    // A line that stays may wrap; one to be rewritten must not.
+    const std::size_t columns = TerminalColumns();
+    const std::string shown = done ? text : text.substr(0, columns > 1 ? columns - 1 : 0);
+    const std::size_t pad = bench.shown > shown.size() ? bench.shown - shown.size() : 0;
+    std::printf("\r%s%s", shown.c_str(), std::string(pad, ' ').c_str());
+    if (pad > 0) std::printf("\r%s", shown.c_str());
+    bench.shown = shown.size();
+    if (done) {
+      std::printf("\n");
+      bench.shown = 0;
+    }
+  } else if (done) {
+    std::printf("%s\n", text.c_str());
+  }
+  std::fflush(stdout);
+}
+
+// The estimate of a run's rounds from `round` on, and of the placement
+// trials if they are still to come.
+double RemainingMilliseconds(const Bench& bench, std::int32_t round, bool trials) {
+  double perRound = 0;
+  double referencePerPass = 0;
+  for (const Kernel& kernel : bench.kernels) {
+    perRound += kernel.estimateMilliseconds;
+    if (kernel.row.kind == BenchRowKind::kReference) {
+      referencePerPass = kernel.estimateMilliseconds / (bench.longPasses * 1.2);
+    }
+  }
+  const double trialPasses = 4.0 * kPlacementTrials * (bench.longPasses / kTrialFraction);
+  return (bench.rounds + 1 - round) * perRound + (trials ? trialPasses * referencePerPass : 0);
+}
+
+// Times a few passes of every row: the estimate of a round's time. A
+// command's row is run once here, so that one that fails stops the run
+// before the rounds.
+void Calibrate(Bench& bench) {
+  const std::int32_t passes = std::max(bench.longPasses / kCalibrationFraction, kCalibrationLeast);
+  const double roundPasses = bench.longPasses * (1.0 + 1.0 / kShortFraction);
+  for (Kernel& kernel : bench.kernels) {
+    if (kernel.row.kind == BenchRowKind::kCommand) {
+      double wall = 0;
+      const double milliseconds = RunCommand(kernel.command, passes, wall);
+      // Each of its two runs a round: its start-up and warm-up, and its passes.
+      const double perPass = milliseconds / passes;
+      kernel.estimateMilliseconds =
+          2 * (wall - milliseconds) + perPass * roundPasses + 2 * kAloneWarmUpPasses * perPass;
+    } else {
+      kernel.estimateMilliseconds = TimeKernel(bench, kernel, passes) / passes * roundPasses;
+    }
+  }
+}
+
+// The placement at which the reference runs fastest: the best of three
+// short runs at each, printed.
+int FastestReferenceOffset(Bench& bench) {
+  const std::int32_t trialPasses = bench.longPasses / kTrialFraction;
+  ShowProgress(bench, "choosing the reference's code placement ...", false);
+  int fastest = 0;
+  double fastestMilliseconds = 0;
+  std::string line = "reference: ";
+  for (int offset : kReferenceOffsets) {
+    double best = 0;
+    for (int trial = 0; trial < kPlacementTrials; ++trial) {
+      const double milliseconds = TimeReference(offset, bench.referenceCells, trialPasses);
+      if (trial == 0 || milliseconds < best) best = milliseconds;
+    }
+    char figure[32];
+    std::snprintf(figure, sizeof figure, " %.1f", best * 1000.0 / trialPasses);
+    line += figure;
+    if (offset == kReferenceOffsets[0] || best < fastestMilliseconds) {
+      fastest = offset;
+      fastestMilliseconds = best;
+    }
+  }
+  line += " us/pass at 0, 16, 32, 48 bytes in a line: " + std::to_string(fastest) + " taken";
+  ShowProgress(bench, line, true);
+  return fastest;
+}
+
+// `rounds` rounds, with a progress line: on a terminal the time left and
+// the row that runs, in place, and at the end how long the rounds took;
+// elsewhere a line per round with its times.
+void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
+  const std::size_t floorAt = bench.kernels.size() - 2;
+  const auto start = std::chrono::steady_clock::now();
   for (std::int32_t round = 0; round < rounds; ++round) {
-    for (Kernel& kernel : bench.kernels) {
+    const std::string title =
+        warmUp ? std::string("warm-up round")
+               : "round " + std::to_string(round + 1) + " of " + std::to_string(rounds);
+    const std::string left =
+        "about " +
+        FormatDuration(RemainingMilliseconds(bench, warmUp ? 0 : round + 1, warmUp) / 1000.0) +
+        " left";
+    std::string times;
+    for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
+      Kernel& kernel = bench.kernels[k];
+      ShowProgress(bench, title + ", " + left + ": " + kernel.row.name + " ..." + times, false);
       const double shortTime = TimeKernel(bench, kernel, bench.longPasses / kShortFraction);
       const double longTime = TimeKernel(bench, kernel, bench.longPasses);
-      kernel.long_.push_back(longTime);
+      kernel.row.milliseconds.push_back(longTime);
       kernel.scale.push_back(longTime / shortTime);
+      char figure[64];
+      std::snprintf(figure, sizeof figure, "%s %s %.1f ms", k == 0 ? "" : ",",
+                    kernel.row.name.c_str(), longTime);
+      times += figure;
     }
-    if (show) std::printf("  round %d:", static_cast<int>(round + 1));
+    const double reference = bench.kernels.back().row.milliseconds.back();
+    const double floor = bench.kernels[floorAt].row.milliseconds.back();
     for (Kernel& kernel : bench.kernels) {
-      const double time = kernel.long_.back();
-      kernel.ratio.push_back(time / reference.long_.back());
-      kernel.floorRatio.push_back(time / floor.long_.back());
-      if (show) {
-        std::printf(" %s %.1f ms%s", KernelName(kernel), time,
-                    kernel.kind == KernelKind::kReference ? "\n" : ",");
-      }
+      kernel.row.ratio.push_back(kernel.row.milliseconds.back() / reference);
+      kernel.row.floorRatio.push_back(kernel.row.milliseconds.back() / floor);
     }
-    std::fflush(stdout);
+    if (!bench.terminal) ShowProgress(bench, title + ":" + times, true);
   }
-  if (show) return;
+  if (bench.terminal && !warmUp) {
+    ShowProgress(
+        bench,
+        std::to_string(rounds) + " rounds in " + FormatDuration(MillisecondsSince(start) / 1000.0),
+        true);
+  }
+  if (!warmUp) return;
   for (Kernel& kernel : bench.kernels) {
-    kernel.long_.clear();
-    kernel.ratio.clear();
-    kernel.floorRatio.clear();
+    kernel.row.milliseconds.clear();
+    kernel.row.ratio.clear();
+    kernel.row.floorRatio.clear();
     kernel.scale.clear();
   }
 }
 
 // ---- Arguments --------------------------------------------------------------
+
+// A row given as a command (--row).
+struct CommandRow {
+  const char* name;
+  const char* command;
+};
 
 // What the command line asks for.
 struct BenchOptions {
@@ -244,6 +367,8 @@ struct BenchOptions {
   bool pathGiven;             // whether --path named the one path to time
   SievePath path;             // the path given, or the program's choice
   std::int32_t segmentCells;  // the segment length given, or the program's choice
+  bool help;                  // --help
+  std::vector<CommandRow> commands;
 };
 
 bool ParsePath(const char* text, SievePath& path) {
@@ -266,13 +391,35 @@ bool ParseSegment(const char* text, std::int32_t& segmentCells) {
   return false;
 }
 
+// A row's name: letters, digits, '-' and '_', at most 20, and none of the
+// native rows' names.
+bool ValidRowName(const char* name) {
+  const std::size_t length = std::strlen(name);
+  if (length == 0 || length > 20 || std::strcmp(name, "floor") == 0 ||
+      std::strcmp(name, "reference") == 0) {
+    return false;
+  }
+  SievePath path{};
+  if (ParsePath(name, path)) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = name[i];
+    const bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+    if (!fits) return false;
+  }
+  return true;
+}
+
 // False for a command line that does not fit the usage.
 bool ParseArguments(int argc, char** argv, BenchOptions& options) {
-  options = {kDefaultRounds,           kLongRound, nullptr, 0, false, ChosenSievePath(),
-             ChosenSieveSegmentCells()};
+  options = {
+      kDefaultRounds, kLongRound, nullptr, 0, false, ChosenSievePath(), ChosenSieveSegmentCells(),
+      false,          {}};
   for (int arg = 1; arg < argc; ++arg) {
     const bool value = arg + 1 < argc;
-    if (std::strcmp(argv[arg], "--path") == 0 && value) {
+    if (std::strcmp(argv[arg], "--help") == 0 || std::strcmp(argv[arg], "-h") == 0) {
+      options.help = true;
+    } else if (std::strcmp(argv[arg], "--path") == 0 && value) {
       if (!ParsePath(argv[++arg], options.path)) return false;
       options.pathGiven = true;
     } else if (std::strcmp(argv[arg], "--segment") == 0 && value) {
@@ -285,6 +432,14 @@ bool ParseArguments(int argc, char** argv, BenchOptions& options) {
     } else if (std::strcmp(argv[arg], "--rounds") == 0 && value) {
       options.rounds = std::atoi(argv[++arg]);
       if (options.rounds < kDefaultRounds) return false;
+    } else if (std::strcmp(argv[arg], "--row") == 0 && arg + 2 < argc) {
+      const CommandRow row = {argv[arg + 1], argv[arg + 2]};
+      arg += 2;
+      if (!ValidRowName(row.name) || row.command[0] == '\0') return false;
+      for (const CommandRow& other : options.commands) {
+        if (std::strcmp(other.name, row.name) == 0) return false;
+      }
+      options.commands.push_back(row);
     } else if (std::strcmp(argv[arg], "--alone") == 0 && arg + 2 < argc) {
       options.alone = argv[++arg];
       options.alonePasses = std::atoi(argv[++arg]);
@@ -296,33 +451,59 @@ bool ParseArguments(int argc, char** argv, BenchOptions& options) {
       return false;
     }
   }
-  return true;
+  return options.alone == nullptr || options.commands.empty();
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: sieve_bench [--path plain|sse2|avx2|neon|vsx|simd128] [--segment 4096|8192]"
-               " [--rounds N] [--passes M]\n"
-               "       (N >= 5; M a multiple of 16, 50000 unless told: a smoke run under an"
-               " emulator takes few)\n"
-               "       sieve_bench [--path plain|sse2|avx2|neon|vsx|simd128] [--segment 4096|8192]"
-               " --alone project|reference PASSES\n");
-  return 2;
-}
+constexpr const char* kUsage =
+    "usage: sieve_bench [--path P] [--segment CELLS] [--rounds N] [--passes M]\n"
+    "                   [--row NAME COMMAND]...\n"
+    "       sieve_bench [--path P] [--segment CELLS] --alone project|reference PASSES\n"
+    "       sieve_bench --help\n";
 
-// --alone: PASSES passes of one kernel, timed by whoever runs the process.
+constexpr const char* kHelp =
+    "\n"
+    "Times the program's sieve pass on each path this machine runs against the store-only\n"
+    "floor and the reference (the plain loop), in rounds, each row's ratios taken within\n"
+    "each round; then prints a table of medians. `make bench ARGS='...'` passes options.\n"
+    "\n"
+    "  --path P           time only the path P: plain, sse2, avx2, neon, vsx or simd128\n"
+    "                     (every path this machine runs unless told; the program takes\n"
+    "                     the widest)\n"
+    "  --segment CELLS    segments of 4096 or 8192 cells (the program's choice for this\n"
+    "                     machine's level-1 data cache unless told)\n"
+    "  --rounds N         N timed rounds after a warm-up, N >= 5 (5 unless told)\n"
+    "  --passes M         M passes per row and round, after M / 5 of them (50000 unless told,\n"
+    "                     as the program runs; a multiple of 16: a smoke run takes few)\n"
+    "  --row NAME COMMAND a row more, timed by another program in each round between the\n"
+    "                     paths and the floor: COMMAND, run through the shell with a count of\n"
+    "                     passes appended, must print the line that --alone prints (e.g.\n"
+    "                     another build of sieve_bench with --alone project). NAME: letters,\n"
+    "                     digits, - and _. May be given more than once.\n"
+    "  --alone project|reference PASSES\n"
+    "                     run PASSES passes of the path (or of the reference) and nothing\n"
+    "                     else, after a check and 1000 passes of warm-up, and print their\n"
+    "                     time: \"sieve_bench alone: NAME PASSES passes MS ms\"\n"
+    "\n"
+    "Exit status: 0 when every row's passes took about 5 times as long as its fifth of them\n"
+    "(no pass was left out), 1 when not or a check or a --row failed, 2 for a wrong command\n"
+    "line or a path this machine does not run.\n";
+
+// --alone: PASSES passes of one kernel, and their time on one line.
 int RunAlone(bool project, std::int32_t* cells, std::int32_t passes) {
-  constexpr std::int32_t kWarmUpPasses = 1000;
   std::int64_t countSum = 0;
+  double milliseconds = 0;
   for (std::int32_t round = 0; round < 2; ++round) {
-    const std::int32_t n = round == 0 ? kWarmUpPasses : passes;
+    const std::int32_t n = round == 0 ? kAloneWarmUpPasses : passes;
     if (project) {
-      TimePasses<SievePass>(cells, n, countSum);
+      milliseconds = TimePasses<SievePass>(cells, n, countSum);
     } else {
-      TimePasses<ReferencePassAt<0>>(cells, n, countSum);
+      milliseconds = TimePasses<ReferencePassAt<0>>(cells, n, countSum);
     }
   }
-  return countSum == std::int64_t{kPrimeCount} * (kWarmUpPasses + passes) ? 0 : 1;
+  if (countSum != std::int64_t{kPrimeCount} * (kAloneWarmUpPasses + passes)) return 1;
+  std::printf(kAloneFormat, project ? SievePathName(ChosenSievePath()) : "reference",
+              static_cast<int>(passes), milliseconds);
+  return 0;
 }
 
 // ---- Checks before the timing -----------------------------------------------
@@ -342,13 +523,14 @@ bool KernelsAgree(Bench& bench) {
     return false;
   }
   for (const Kernel& kernel : bench.kernels) {
-    if (kernel.kind == KernelKind::kReference) continue;
+    const BenchRowKind kind = kernel.row.kind;
+    if (kind == BenchRowKind::kReference || kind == BenchRowKind::kCommand) continue;
     ChooseSievePath(kernel.path);
-    const std::int32_t count = kernel.kind == KernelKind::kFloor
-                                   ? StoreFloorPass(bench.projectCells)
-                                   : SievePass(bench.projectCells);
+    const std::int32_t count = kind == BenchRowKind::kFloor ? StoreFloorPass(bench.projectCells)
+                                                            : SievePass(bench.projectCells);
     if (count != kPrimeCount || std::memcmp(bench.projectCells, bench.referenceCells, bytes) != 0) {
-      std::fprintf(stderr, "sieve_bench: the %s and the reference disagree\n", KernelName(kernel));
+      std::fprintf(stderr, "sieve_bench: the %s and the reference disagree\n",
+                   kernel.row.name.c_str());
       return false;
     }
   }
@@ -379,10 +561,17 @@ const char* TargetName() {
 #endif
 }
 
+// The first line (what runs, and for about how long), then the build and
+// the machine.
 void PrintHeader(const Bench& bench) {
-  std::printf("sieve_bench: %d passes per round over cells 0..%d, %d rounds after a warm-up\n",
-              static_cast<int>(bench.longPasses), static_cast<int>(kHighestIndex),
-              static_cast<int>(bench.rounds));
+  std::string names;
+  for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
+    names += k == 0 ? "" : ", ";
+    names += bench.kernels[k].row.name;
+  }
+  std::printf("sieve_bench: %s; %d rounds of %d passes: about %s\n", names.c_str(),
+              static_cast<int>(bench.rounds), static_cast<int>(bench.longPasses),
+              FormatDuration(RemainingMilliseconds(bench, 0, true) / 1000.0).c_str());
   std::printf("compiler:    %s (%s)\n", SIEVE_BENCH_COMPILER, __VERSION__);
   std::printf("flags:       %s\n", SIEVE_BENCH_FLAGS);
   std::printf("target:      %s\n", TargetName());
@@ -390,64 +579,76 @@ void PrintHeader(const Bench& bench) {
               SievePathName(SupportedSievePath()), static_cast<int>(SupportedSieveSegmentCells()),
               static_cast<int>(Level1DataCacheBytes() / 1024),
               Level1DataCacheBytes() == 0 ? " (none reported)" : "");
-  std::printf("paths:      ");
-  for (const Kernel& kernel : bench.kernels) {
-    if (kernel.kind == KernelKind::kPath) std::printf(" %s", KernelName(kernel));
-  }
-  std::printf(", segments of %d cells\n", static_cast<int>(bench.segmentCells));
+  std::printf("segments:    %d cells on every path here\n", static_cast<int>(bench.segmentCells));
   std::fflush(stdout);
 }
 
-// The kernel's row, without the end of the line.
-void PrintKernel(const char* name, const std::vector<double>& milliseconds, std::int32_t passes) {
-  const double median = Median(milliseconds);
-  const double microsecondsPerPass = median * 1000.0 / passes;
-  std::printf("%-10s %10.1f %9.1f .. %-9.1f %9.2f %10.3f", name, median, Smallest(milliseconds),
-              Largest(milliseconds), microsecondsPerPass,
-              microsecondsPerPass * 1000.0 / kMarkingStores);
-}
-
-// The table, and whether every kernel's 50,000 passes took about five times
-// as long as its 10,000.
+// The table, its warnings and its legend, and whether every kernel's long
+// run took about five times as long as its short one.
 bool PrintReport(const Bench& bench) {
-  std::printf("\n%-10s %10s %22s %9s %10s %22s %22s\n", "kernel", "median ms",
-              "spread ms (min .. max)", "us/pass", "ns/mark", "ratio to reference",
-              "ratio to floor");
+  std::vector<BenchRow> rows;
   bool scaled = true;
   for (const Kernel& kernel : bench.kernels) {
-    PrintKernel(KernelName(kernel), kernel.long_, bench.longPasses);
-    if (kernel.kind != KernelKind::kReference) {
-      std::printf(" %5.3f (%.3f .. %.3f)", Median(kernel.ratio), Smallest(kernel.ratio),
-                  Largest(kernel.ratio));
-    } else {
-      std::printf(" %22s", "");
-    }
-    if (kernel.kind != KernelKind::kFloor) {
-      std::printf(" %5.3f (%.3f .. %.3f)", Median(kernel.floorRatio), Smallest(kernel.floorRatio),
-                  Largest(kernel.floorRatio));
-    }
-    std::printf("\n");
-    scaled = scaled && std::fabs(Median(kernel.scale) - 5.0) < kScaleTolerance;
+    rows.push_back(kernel.row);
+    scaled = scaled && std::abs(Median(kernel.scale) - 5.0) < kScaleTolerance;
   }
+  std::printf("\n%s", FormatTable(rows, bench.longPasses, kMarkingStores).c_str());
+  const std::string warnings = SpreadWarnings(rows);
+  if (!warnings.empty()) std::printf("\n%s", warnings.c_str());
   std::printf(
-      "ratio: median over %d rounds of the kernel's time / the reference's (the plain loop) or\n"
-      "       the floor's (the pass's clears and marks alone, no tests) in the same round\n",
-      static_cast<int>(bench.rounds));
-  std::printf("time of %d / %d passes, median:", static_cast<int>(bench.longPasses),
+      "\nmedian: of a row's times for %d passes over the %d rounds; spread: slowest\n"
+      "- fastest of them; per pass, per mark: the median over a pass and over its\n"
+      "%d marking stores; to reference, to floor: the row's time over theirs in\n"
+      "the same round, median and range over the rounds (below 1: faster).\n\n",
+      static_cast<int>(bench.longPasses), static_cast<int>(bench.rounds),
+      static_cast<int>(kMarkingStores));
+  std::printf("%s", FormatLegend(rows).c_str());
+  std::printf("\ncheck: %d passes over %d, median over the rounds:\n      ",
+              static_cast<int>(bench.longPasses),
               static_cast<int>(bench.longPasses / kShortFraction));
-  for (const Kernel& kernel : bench.kernels) {
-    std::printf(" %s %.2f%s", KernelName(kernel), Median(kernel.scale),
-                kernel.kind == KernelKind::kReference ? "" : ",");
+  for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
+    std::printf("%s %s %.2f", k == 0 ? "" : ",", bench.kernels[k].row.name.c_str(),
+                Median(bench.kernels[k].scale));
   }
-  std::printf(" (%s)\n", scaled ? "about 5: ok" : "NOT about 5: work was left out?");
+  std::printf("\n       %s\n", scaled ? "about 5 on every row: no pass was left out"
+                                      : "NOT about 5 on every row: was work left out? (a run of"
+                                        " few --passes can miss it)");
   return scaled;
+}
+
+// What each row is, for the legend.
+std::string PathLegend(SievePath path) {
+  switch (path) {
+    case SievePath::kSse2:
+      return "the program's path with SSE2, 4 cells a vector (every x86-64)";
+    case SievePath::kAvx2:
+      return "the program's path with AVX2, 8 cells a vector";
+    case SievePath::kNeon:
+      return "the program's path with NEON, 4 cells a vector (AArch64; Arm with\nNEON)";
+    case SievePath::kVsx:
+      return "the program's path with VSX, 4 cells a vector (POWER8 and later)";
+    case SievePath::kSimd128:
+      return "the program's path with WebAssembly's SIMD, 4 cells a vector (its\nbuild with SIMD)";
+    case SievePath::kPlain:
+      break;
+  }
+  return "the program's plain path, no vector instructions: what riscv64,\n"
+         "s390x and Arm without NEON run (segmented like the others; not the\n"
+         "reference)";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   BenchOptions options{};
-  if (!ParseArguments(argc, argv, options)) return Usage();
+  if (!ParseArguments(argc, argv, options)) {
+    std::fprintf(stderr, "%s(sieve_bench --help tells more)\n", kUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::printf("%s%s", kUsage, kHelp);
+    return 0;
+  }
   if (!SievePathRuns(options.path)) {
     std::fprintf(stderr, "sieve_bench: this processor and system do not run the %s path\n",
                  SievePathName(options.path));
@@ -455,26 +656,76 @@ int main(int argc, char** argv) {
   }
   ChooseSieveSegmentCells(options.segmentCells);
   const SIZE_T bytes = static_cast<SIZE_T>(kCellCount) * sizeof(std::int32_t);
+#if defined(_WIN32)
+  const bool terminal = _isatty(_fileno(stdout)) != 0;
+#else
+  const bool terminal = isatty(fileno(stdout)) != 0;
+#endif
   Bench bench{options.rounds,
               options.longPasses,
               options.segmentCells,
               0,
               static_cast<std::int32_t*>(GlobalAlloc(GMEM_ZEROINIT, bytes)),
               static_cast<std::int32_t*>(GlobalAlloc(GMEM_ZEROINIT, bytes)),
-              {}};
+              {},
+              terminal,
+              0};
   if (bench.projectCells == nullptr || bench.referenceCells == nullptr) {
     std::fprintf(stderr, "sieve_bench: no memory for the work arrays\n");
     return 1;
   }
-  // The rows: the path given, or every one this machine runs; the floor;
-  // the reference.
+  // The rows: the path given, or every one this machine runs; the commands;
+  // the floor; the reference.
+  const SievePath chosen = SupportedSievePath();
   for (SievePath path : kSievePaths) {
     if (options.pathGiven ? path == options.path : SievePathRuns(path)) {
-      bench.kernels.push_back({KernelKind::kPath, path, {}, {}, {}, {}});
+      bench.kernels.push_back(
+          {{SievePathName(path), BenchRowKind::kPath, path == chosen, PathLegend(path), {}, {}, {}},
+           path,
+           {},
+           0,
+           {}});
     }
   }
-  bench.kernels.push_back({KernelKind::kFloor, SievePath::kPlain, {}, {}, {}, {}});
-  bench.kernels.push_back({KernelKind::kReference, SievePath::kPlain, {}, {}, {}, {}});
+  for (const CommandRow& row : options.commands) {
+    bench.kernels.push_back({{row.name,
+                              BenchRowKind::kCommand,
+                              false,
+                              std::string("run by `") + row.command + " PASSES`",
+                              {},
+                              {},
+                              {}},
+                             SievePath::kPlain,
+                             row.command,
+                             0,
+                             {}});
+  }
+  bench.kernels.push_back({{"floor",
+                            BenchRowKind::kFloor,
+                            false,
+                            "not a path: the stores of the program's pass alone (its clears\n"
+                            "and marks replayed from a list, no tests): what no path can go\n"
+                            "below",
+                            {},
+                            {},
+                            {}},
+                           SievePath::kPlain,
+                           {},
+                           0,
+                           {}});
+  bench.kernels.push_back({{"reference",
+                            BenchRowKind::kReference,
+                            false,
+                            "not the program's: the plain loop, written as plainly as it is\n"
+                            "said (bench/reference_pass.cpp), at its fastest code placement;\n"
+                            "what \"to reference\" divides by",
+                            {},
+                            {},
+                            {}},
+                           SievePath::kPlain,
+                           {},
+                           0,
+                           {}});
   if (!KernelsAgree(bench)) return 1;
   if (options.alone != nullptr) {
     ChooseSievePath(options.path);
@@ -482,10 +733,11 @@ int main(int argc, char** argv) {
                     options.alonePasses);
   }
 
+  Calibrate(bench);
   PrintHeader(bench);
-  RunRounds(bench, 1, false);  // warm-up
-  bench.referenceOffset = FastestReferenceOffset(bench.referenceCells, bench.longPasses);
-  RunRounds(bench, bench.rounds, true);
+  RunRounds(bench, 1, true);
+  bench.referenceOffset = FastestReferenceOffset(bench);
+  RunRounds(bench, bench.rounds, false);
   const bool scaled = PrintReport(bench);
   GlobalFree(bench.projectCells);
   GlobalFree(bench.referenceCells);

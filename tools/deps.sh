@@ -30,6 +30,8 @@ packages=(
   # The light-theme screenshot: a real xterm under Xvfb, shot with
   # ImageMagick's import.
   xvfb xterm imagemagick
+  # Keys typed on that xterm's keyboard (line wrapping as found).
+  xdotool
   # The browser build: Debian's emscripten (its WebAssembly compiler and
   # libraries), node to run its tests, and a real Chromium for the page.
   emscripten nodejs chromium

@@ -3,3 +3,5 @@
 set(SIEVEBENCH_E2E_CASES
     plain redirected early_keys narrow bottom_row signals resize_during_passes resize_while_typing
     type_ahead keypad one_row sizeless)
+list(APPEND SIEVEBENCH_E2E_CASES keypad_enter narrowed_to_the_line wrap_mode)
+list(APPEND SIEVEBENCH_E2E_CASES keys_before_start typed_bytes hidden_cursor resize_back)

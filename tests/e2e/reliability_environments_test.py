@@ -15,7 +15,7 @@ import time
 
 sys.dont_write_bytecode = True  # no cache beside the sources
 from reliability_support import (PASSES_TIMEOUT_S, SHORT_TIMEOUT_S, CaseFailed, Pane, PtyRun,
-                                 check, run_case, signal_name, wait_until_idle)
+                                 check, run_case, signal_name, wait_until, wait_until_idle)
 
 RESULT_LINE_START = " 5133 primes in "
 
@@ -41,13 +41,14 @@ def no_terminal(program):
         check(elapsed > 0.1, f"ended after {elapsed:.3f} s: the passes cannot have run")
 
 
-def both_outputs_redirected(program):
-    """stdout and stderr to files while the terminal is there: nothing is
-    shown, nothing reaches the files, and the wait still reads the terminal."""
+def nothing_shown(program, redirections):
+    """Neither output stream a console, while the terminal is there: nothing
+    is shown, nothing reaches the files (redirections name them out and err
+    in the run's directory), and the wait still reads the terminal."""
     pane = Pane(program)
     try:
         d = pane.dir
-        pid = pane.start(f">{d}/out 2>{d}/err")
+        pid = pane.start(redirections.format(d=d))
         wait_until_idle(pid, PASSES_TIMEOUT_S)
         time.sleep(0.5)
         check(pane.status() is None, "the run ended without waiting for a line")
@@ -58,11 +59,18 @@ def both_outputs_redirected(program):
         screen = pane.screen()
         check("iterations" not in screen and "abc" not in screen,
               "something was shown:\n" + screen)
-        check(os.path.getsize(f"{d}/out") == 0 and os.path.getsize(f"{d}/err") == 0,
-              "something reached a redirected stream")
+        for name in ("out", "err"):
+            path = os.path.join(d, name)
+            check(not os.path.exists(path) or os.path.getsize(path) == 0,
+                  f"something reached the redirected {name}")
         pane.check_terminal_restored()
     finally:
         pane.close()
+
+
+def both_outputs_redirected(program):
+    """stdout and stderr to files."""
+    nothing_shown(program, ">{d}/out 2>{d}/err")
 
 
 def closed_stream(program, redirection):
@@ -188,6 +196,48 @@ def terminal_goes_away(program):
         run.close()
 
 
+def stderr_closed_stdout_redirected(program):
+    """>out 2>&-: the layer's descriptor on the terminal is taken above the
+    standard streams, so it never becomes descriptor 2, the closed standard
+    error, through which the text would then show."""
+    nothing_shown(program, ">{d}/out 2>&-")
+
+
+def silent_terminal_resized(program):
+    """A terminal that never answers the cursor-position query, resized
+    three times during the wait with a key typed after each: it is asked
+    once, at the first drawing, and never again (each unanswered query
+    would hold the next key up for half a second). The cursor, guessed on
+    the bottom row, stays on the screen: one row past a screen shrunk by a
+    row (80 x 24 to 80 x 23), it is on the new last row, and the key is
+    drawn there."""
+    run = PtyRun([program], answer=None)
+    try:
+        run.wait_for_output(b"primes in")
+        wait_until_idle(run.process.pid, PASSES_TIMEOUT_S)
+        # The new size, the key, and the key's cell with its colours: each
+        # cursor from 0 and clipped to the screen, drawn from 1.
+        steps = [((80, 23), b"k", b"\x1b[23;1H\x1b[0mk"),
+                 ((70, 20), b"w", b"\x1b[20;2H\x1b[0mw"),
+                 ((80, 24), b"z", b"\x1b[20;3H\x1b[0mz")]
+        for (width, height), key, drawn in steps:
+            start = len(run.text())
+            run.resize(width, height)
+            run.send(key)
+            try:
+                wait_until(lambda: drawn in run.text()[start:], SHORT_TIMEOUT_S, "the key")
+            except CaseFailed:
+                raise CaseFailed(f"{key!r} not drawn as {drawn!r} after the resize to {width} x "
+                                 f"{height}; the output since: {run.text()[start:]!r}")
+        check(run.queries == 1, f"{run.queries} cursor-position queries, not 1")
+        run.send(b"\r")
+        code = run.wait()
+        check(code == 0, f"exit code {code}")
+        check(run.settings() == run.found, "terminal settings not put back")
+    finally:
+        run.close()
+
+
 CASES = {
     "no_terminal": no_terminal,
     "both_outputs_redirected": both_outputs_redirected,
@@ -198,6 +248,8 @@ CASES = {
     "silent_terminal": silent_terminal,
     "nonsense_answer": nonsense_answer,
     "terminal_goes_away": terminal_goes_away,
+    "stderr_closed_stdout_redirected": stderr_closed_stdout_redirected,
+    "silent_terminal_resized": silent_terminal_resized,
 }
 
 if __name__ == "__main__":

@@ -123,13 +123,15 @@ class Pane:
         """The window at the new size, the pane's terminal too, when it returns."""
         self.terminal.resize(width, height)
 
-    def start(self, redirections=""):
-        """Runs ./sb (the program) with the redirections; returns its pid."""
+    def start(self, redirections="", limits="", launcher=""):
+        """Runs ./sb (the program) with the redirections, after the shell
+        commands `limits` and through the command `launcher` (each ending in
+        a blank where given); returns its pid."""
         d = shlex.quote(self.dir)
         with open(os.path.join(self.dir, "run.sh"), "w") as out:
             out.write(f"""ulimit -c 0
 stty -g > {d}/before
-( echo $BASHPID > {d}/pid; exec ./sb {redirections} )
+( echo $BASHPID > {d}/pid; {limits}exec {launcher}./sb {redirections} )
 echo $? > {d}/status.new
 stty -g > {d}/after
 mv {d}/status.new {d}/status
@@ -176,8 +178,9 @@ echo AFTER
 
 class PtyRun:
     """The program as the session leader on a pseudo-terminal whose far end
-    the test plays. answer decides the reply to the cursor-position query
-    ESC [ 6 n: "row;col" to send ESC [ row;col R, or None never to reply."""
+    the test plays. answer decides the reply to each cursor-position query
+    ESC [ 6 n: "row;col" to send ESC [ row;col R, or None never to reply;
+    the autowrap query is never answered, as tmux does not."""
 
     def __init__(self, argv, answer="1;1", width=80, height=24):
         self.master, self.slave = pty.openpty()
@@ -215,7 +218,10 @@ class PtyRun:
                 before = self.output.count(b"\x1b[6n")
                 self.output += data
                 asked = self.output.count(b"\x1b[6n") - before
-                self.queries += asked
+                # The first query asks for the cursor twice, around the
+                # autowrap query: one query, two replies.
+                self.queries = (self.output.count(b"\x1b[6n")
+                                - self.output.count(b"\x1b[?7$p\x1b[6n"))
             for _ in range(asked):
                 if self.answer is not None:
                     os.write(master, b"\x1b[" + self.answer.encode() + b"R")
@@ -259,6 +265,10 @@ class PtyRun:
                     os.close(fd)
                 except OSError:
                     pass
+
+    def resize(self, width, height):
+        """The terminal's new size; the kernel signals the program."""
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
 
 
 # ---- Running cases --------------------------------------------------------

@@ -6,7 +6,8 @@
 Each case starts a tmux server of its own, so cases can run side by side.
 Cases: plain, redirected, early_keys, narrow, bottom_row, signals,
 resize_during_passes, resize_while_typing, type_ahead, keypad, one_row,
-sizeless.
+sizeless, keypad_enter, narrowed_to_the_line, wrap_mode, keys_before_start,
+typed_bytes, hidden_cursor, resize_back.
 """
 
 import argparse
@@ -536,6 +537,187 @@ def case_sizeless(program):
         t.wait_for(lambda rows: rows[8] == "0 0", "the size still unknown")
 
 
+def case_keypad_enter(program):
+    """The keypad in numeric mode, the terminal's default: tmux sends a line
+    feed for its Enter, which ends the line as Enter does; its digits type
+    themselves."""
+    with Terminal("keypad-enter", program) as t:
+        def keys():
+            t.keys("KP1", "KP2", "KPEnter")
+        line = keypad_run(t, "\\033>\\033[?1l", "0 0", keys)
+        expect(line == "12", f"keypad keys typed {line!r}", t)
+
+
+def case_narrowed_to_the_line(program):
+    """Ten characters typed in a 30-column window, the window then narrowed
+    to exactly 10 columns: the cursor stood past the last column, so the next
+    key goes to the start of the next row and the ten stay whole. Once in
+    the middle of the screen, once on the bottom row (the screen scrolls up
+    a row for the key)."""
+    typed = "abcdefghij"
+    for name, before in (("middle", ""), ("bottom", "seq 1 30; ")):
+        with Terminal(f"narrowed-{name}", program, 30, 12) as t:
+            t.run(f"{before}s=$(stty -g); ./sb; check")
+            t.wait_for_row(RESULT, f"{name}: the result line", RESULT_TIMEOUT)
+            t.type(typed)
+            y, _ = t.wait_for_row(typed, f"{name}: the typed line")
+            expect(t.cursor() == (10, y), f"{name}: cursor at {t.cursor()} after typing", t)
+            if before:
+                expect(y == 11, f"{name}: the typed line is not on the bottom row", t)
+            t.resize(10, 12)
+            t.type("k")
+            y, _ = t.wait_for_row("k", f"{name}: the key after the narrowing")
+            rows = t.rows()
+            expect(rows[y - 1] == typed, f"{name}: the row above the key reads {rows[y - 1]!r}", t)
+            wait_cursor(t, 1, y)
+            if before:
+                expect(y == 11, f"{name}: the key is not on the bottom row", t)
+            t.keys("Enter")
+            expect_run_end(t, "k")
+
+
+def tmux_answers_wrap_query(t):
+    """Whether this terminal reports its autowrap mode (DECRQM): a probe run
+    in its shell asks, as the program does, with a cursor-position query
+    behind, which every terminal answers."""
+    with open(os.path.join(t.dir, "probe.py"), "w") as probe:
+        probe.write(
+            "import os, termios, tty\n"
+            "fd = os.open('/dev/tty', os.O_RDWR)\n"
+            "saved = termios.tcgetattr(fd)\n"
+            "tty.setraw(fd)\n"
+            "os.write(fd, b'\\x1b[?7$p\\x1b[6n')\n"
+            "reply = b''\n"
+            "while not reply.endswith(b'R'):\n"
+            "    reply += os.read(fd, 1)\n"
+            "termios.tcsetattr(fd, termios.TCSANOW, saved)\n"
+            "print('wrap-query-' + ('answered' if b'$y' in reply else 'silent'))\n")
+    t.run("python3 probe.py")
+    _, match = t.wait_for_row("wrap-query-(answered|silent)", "the probe's answer")
+    return match.group(1) == "answered"
+
+
+def case_wrap_mode(program):
+    """Line wrapping off before the run: the program asks the terminal how
+    it has autowrap and puts it back so. tmux does not report the mode (this
+    one is asked first): the program then counts it as on, as a terminal's
+    default is, and a long line printed after the run wraps. Where tmux
+    answers, wrapping stays off and the long line is cut at the last column.
+    With wrapping on before, it is on after (case plain)."""
+    with Terminal("wrap-mode", program) as t:
+        answered = tmux_answers_wrap_query(t)
+        t.run("clear; printf '\\033[?7l'")
+        t.wait_for(lambda rows: rows[0] == "$" and not any(rows[1:]) and t.cursor() == (2, 0),
+                   "the prompt after wrapping is turned off")
+        expect(t.pane("#{wrap_flag}") == "0", "wrapping not off before the run", t)
+        t.run("s=$(stty -g); ./sb; check")
+        t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+        t.type("ok")
+        t.keys("Enter")
+        t.wait_for_row("stty-same|stty-changed", "the end of the run")
+        expected = "0" if answered else "1"
+        expect(t.pane("#{wrap_flag}") == expected,
+               f"wrapping {t.pane('#{wrap_flag}')} after the run, {expected} wanted "
+               f"(the terminal {'answers' if answered else 'does not answer'} the query)", t)
+        t.run("printf 'after%095d\\n' 0")
+        y, _ = t.wait_for_row("after0{75}", "the long line")
+        rows = t.rows()
+        wrapped = rows[y + 1] == "0" * 20
+        expect(wrapped != answered, f"the long line {'wraps' if wrapped else 'is cut'} after "
+               "the run", t)
+
+
+def case_keys_before_start(program):
+    """Keys typed before the program takes the terminal (while the command
+    before it sleeps; the terminal itself echoes them then) are kept: the
+    line reads them first, then what is typed after the result."""
+    with Terminal("keys-before", program) as t:
+        t.run("s=$(stty -g); echo SLEEPING; sleep 2; ./sb; check")
+        t.wait_for_row("SLEEPING", "the command before the program")
+        t.type("abc")
+        # The terminal's own echo: typed before the program took it.
+        t.wait_for(lambda rows: rows[2] == "abc", "abc echoed by the terminal")
+        t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+        t.type("X")
+        t.keys("Enter")
+        expect_run_end(t, "abcX")
+
+
+# Typed bytes and the line they give: Backspace is the terminal's own erase
+# character (VERASE), so where it is ^H the byte 0x7F is an ordinary
+# character (code page 437's house glyph); two-byte UTF-8 above U+03FF
+# (Cyrillic) is what code page 437 holds for it, which is nothing.
+TYPED_BYTES = [
+    ("the default erase, DEL", "stty erase '^?'", b"abc\x7fd", "abd"),
+    ("erase ^H: DEL is a character", "stty erase '^H'", b"abc\x7fd", "abc\u2302d"),
+    ("erase ^H: BS erases", "stty erase '^H'", b"abc\x08d", "abd"),
+    ("Cyrillic has no code page 437 byte", "stty erase '^?'", "x привет ё y".encode(), "x   y"),
+]
+
+
+def case_typed_bytes(program):
+    """Each of TYPED_BYTES in a run of its own: the line shown and read,
+    and the settings as they were."""
+    with Terminal("typed-bytes", program) as t:
+        for what, setup, data, line in TYPED_BYTES:
+            t.run(f"clear; {setup}")
+            t.wait_for(lambda rows: rows[0] == "$" and not any(rows[1:]), f"{what}: set up")
+            t.run("s=$(stty -g); ./sb; check")
+            t.wait_for_row(RESULT, f"{what}: the result line", RESULT_TIMEOUT)
+            t.keys_hex(data)
+            t.keys("Enter")
+            t.wait_for_row("stty-same|stty-changed", f"{what}: the end of the run")
+            rows = t.rows()
+            expect(rows[3:6] == [line, "exit=0", "stty-same"],
+                   f"{what}: the typed line reads {rows[3]!r}, not {line!r}", t)
+
+
+def case_hidden_cursor(program):
+    """A cursor hidden before the run is still hidden after it: the program
+    shows only a cursor that it hid itself."""
+    with Terminal("hidden-cursor", program) as t:
+        t.run("clear; printf '\\033[?25l'")
+        t.wait_for(lambda rows: rows[0] == "$" and not any(rows[1:])
+                   and t.pane("#{cursor_flag}") == "0", "the cursor hidden")
+        t.run("s=$(stty -g); ./sb; check")
+        t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+        t.type("ok")
+        t.keys("Enter")
+        t.wait_for_row("stty-same|stty-changed", "the end of the run")
+        expect(t.rows()[3:6] == ["ok", "exit=0", "stty-same"], "the line, exit or settings", t)
+        expect(t.pane("#{cursor_flag}") == "0", "a cursor hidden before the run is shown after it",
+               t)
+        expect(t.pane("#{wrap_flag}") == "1", "autowrap left off", t)
+
+
+def case_resize_back(program):
+    """While the passes run (the program held stopped), text is written to
+    the terminal behind the program's back and the window changes size and
+    back (40 x 12, 40 x 11, 40 x 12): a change that ends at the same size
+    still makes the program ask where the cursor is, so the result line
+    comes below that text instead of over it."""
+    with Terminal("resize-back", program, 40, 12) as t:
+        pid = start_held(t)
+        t.wait_for_row(ITERATIONS, "the first line")
+        os.kill(pid, signal.SIGSTOP)
+        expect(not any(re.fullmatch(RESULT, row) for row in t.rows()),
+               "the passes were over before the resize", t)
+        with open(t.pane("#{pane_tty}"), "w") as tty:
+            tty.write("behind\nits back\n")
+        t.wait_for_row("its back", "the text written behind the program's back")
+        t.resize(40, 11)
+        t.resize(40, 12)
+        os.kill(pid, signal.SIGCONT)
+        t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+        rows = t.rows()
+        expect(rows[1:4] == [ITERATIONS, "behind", "its back"], "the text before the result", t)
+        expect(re.fullmatch(RESULT, rows[4]) is not None,
+               "the result line is not on the row after the text written meanwhile", t)
+        t.type("ok")
+        t.keys("Enter")
+        expect_run_end(t, "ok")
+
+
 CASES = {
     "plain": case_plain,
     "redirected": case_redirected,
@@ -549,6 +731,13 @@ CASES = {
     "keypad": case_keypad,
     "one_row": case_one_row,
     "sizeless": case_sizeless,
+    "keypad_enter": case_keypad_enter,
+    "narrowed_to_the_line": case_narrowed_to_the_line,
+    "wrap_mode": case_wrap_mode,
+    "keys_before_start": case_keys_before_start,
+    "typed_bytes": case_typed_bytes,
+    "hidden_cursor": case_hidden_cursor,
+    "resize_back": case_resize_back,
 }
 
 

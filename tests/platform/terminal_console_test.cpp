@@ -49,6 +49,10 @@ void WriteAll(int fd, const std::string& text) {
   ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
+// The first query of a screen: the cursor, then autowrap's mode and the
+// cursor again (the mode report, where a terminal gives one, comes between).
+const std::string kFirstQuery = "\x1b[6n\x1b[?7$p\x1b[6n";
+
 // ---- The child: console calls on its controlling terminal.
 
 int reportFd = -1;  // child to test
@@ -172,13 +176,16 @@ HANDLE OpenConsoleInput() {
   ExitProcess(0);
 }
 
-// The size changes five times (wider, narrower, taller, shorter, narrower)
-// without the signal thread having counted it yet, as when a key is read
-// before SIGWINCH is handled: each screen call still asks the terminal again.
+// The size changes (wider, narrower, taller, shorter, narrower twice, wider,
+// taller) without the signal thread having counted it yet, as when a key is
+// read before SIGWINCH is handled: each screen call still asks the terminal
+// again.
+constexpr int kKernelSizeSteps = 9;
+
 [[noreturn]] void FollowKernelSize() {
   OpenConsoleInput();
   Report("ready");
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < kKernelSizeSteps; ++i) {
     AwaitGo();
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(Screen(), &info);
@@ -313,11 +320,13 @@ TEST_F(TerminalConsoleTest, ReadsKeysRawDrawsCellsAndPutsTheTerminalBack) {
   EXPECT_EQ(Now().c_lflag & ISIG, 0u) << "processed input off: Ctrl+C is a key";
   Go();
 
-  // The first screen call asks where the cursor is; keys typed before and
-  // after the reply are kept in order.
+  // The first screen call asks where the cursor is, and how autowrap is
+  // around a second report; keys typed before, between and after the
+  // replies are kept in order. This terminal does not answer the autowrap
+  // query: autowrap counts as on.
   std::string output;
-  ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n"));
-  WriteAll(master, "ab\x1b[5;7Rc");
+  ASSERT_TRUE(ReadUntil(master, output, kFirstQuery));
+  WriteAll(master, "ab\x1b[5;7Rc\x1b[5;7R");
   EXPECT_EQ(NextReport(), "size 40x10 cursor 6,4");
   EXPECT_EQ(NextReport(), "keys abc");
 
@@ -395,8 +404,8 @@ TEST_F(TerminalConsoleTest, TakesNoByteBeyondTheLineAndLeavesTheRestQueued) {
     WriteAll(master, c.beforeReport);
     Go();
     std::string output;
-    ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n"));
-    WriteAll(master, std::string("\x1b[2;3R") + c.afterReport);
+    ASSERT_TRUE(ReadUntil(master, output, kFirstQuery));
+    WriteAll(master, std::string("\x1b[2;3R\x1b[2;3R") + c.afterReport);
     EXPECT_EQ(NextReport(), "size 40x10 cursor 2,1");
     EXPECT_EQ(NextReport(), c.line);
     EXPECT_EQ(Finish(), 0);
@@ -436,7 +445,7 @@ TEST_F(TerminalConsoleTest, LearnsTheSizeOfASizelessTerminalFromTheTerminal) {
     const char* described;
   };
   const Case cases[] = {
-      {"\x1b[3;5R\x1b[30;100R", "size 100x30 cursor 4,2"},
+      {"\x1b[3;5R\x1b[3;5R\x1b[30;100R", "size 100x30 cursor 4,2"},
       {nullptr, "size 80x24 cursor 0,23"},
   };
   for (const Case& c : cases) {
@@ -448,7 +457,7 @@ TEST_F(TerminalConsoleTest, LearnsTheSizeOfASizelessTerminalFromTheTerminal) {
     ASSERT_EQ(NextReport(), "ready");
     Go();
     std::string output;
-    ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n\x1b[9999;9999H\x1b[6n")) << output;
+    ASSERT_TRUE(ReadUntil(master, output, kFirstQuery + "\x1b[9999;9999H\x1b[6n")) << output;
     const long long asked = NowMs();
     if (c.answer != nullptr) WriteAll(master, c.answer);
     EXPECT_EQ(NextReport(), c.described);
@@ -476,8 +485,8 @@ TEST_F(TerminalConsoleTest, ScrollingAOneRowScreenBlanksTheRow) {
     const char* cursor;
   };
   const Case cases[] = {
-      {4, "\x1b[1;3R", "    ", "\x1b[1;3H"},
-      {1, "\x1b[1;1R", " ", "\x1b[1;1H"},
+      {4, "\x1b[1;3R\x1b[1;3R", "    ", "\x1b[1;3H"},
+      {1, "\x1b[1;1R\x1b[1;1R", " ", "\x1b[1;1H"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);
@@ -488,7 +497,7 @@ TEST_F(TerminalConsoleTest, ScrollingAOneRowScreenBlanksTheRow) {
     ASSERT_EQ(NextReport(), "ready");
     Go();
     std::string output;
-    ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n"));
+    ASSERT_TRUE(ReadUntil(master, output, kFirstQuery));
     WriteAll(master, c.answer);
     EXPECT_EQ(NextReport(), "scrolled");
     EXPECT_EQ(Finish(), 0);
@@ -506,7 +515,10 @@ TEST_F(TerminalConsoleTest, ScrollingAOneRowScreenBlanksTheRow) {
 }
 
 // A size change the kernel knows is enough for the terminal to be asked
-// where its cursor is now; its answer is the cursor, kept inside the screen.
+// where its cursor is now; its answer is the cursor, kept inside the screen,
+// except that a cursor which stood in a column a whole number of the new
+// width's rows along stands past the last column, which the terminal cannot
+// show: it goes to the next row.
 TEST_F(TerminalConsoleTest, AsksAgainWhenTheKernelSizeChanges) {
   struct Case {
     unsigned short columns;
@@ -515,25 +527,190 @@ TEST_F(TerminalConsoleTest, AsksAgainWhenTheKernelSizeChanges) {
     const char* described;
   };
   const Case cases[] = {
-      {40, 10, "\x1b[4;31R", "size 40x10 cursor 30,3"},    // as started
-      {90, 10, "\x1b[4;31R", "size 90x10 cursor 30,3"},    // wider: nothing moved
-      {20, 10, "\x1b[5;11R", "size 20x10 cursor 10,4"},    // narrower: text reflowed
-      {20, 30, "\x1b[25;11R", "size 20x30 cursor 10,24"},  // taller: rows from the history
-      {20, 5, "\x1b[9;11R", "size 20x5 cursor 10,4"},      // shorter, a late answer clipped
-      {10, 5, "\x1b[3;11R", "size 10x5 cursor 9,2"},       // narrower, a column just past clipped
+      {40, 10, "\x1b[4;31R\x1b[4;31R", "size 40x10 cursor 30,3"},  // as started
+      {90, 10, "\x1b[4;31R", "size 90x10 cursor 30,3"},            // wider: nothing moved
+      {20, 10, "\x1b[5;11R", "size 20x10 cursor 10,4"},            // narrower: text reflowed
+      {20, 30, "\x1b[25;11R", "size 20x30 cursor 10,24"},          // taller: rows from the history
+      {20, 5, "\x1b[9;11R", "size 20x5 cursor 10,4"},              // shorter, a late answer clipped
+      {15, 5, "\x1b[3;17R", "size 15x5 cursor 14,2"},  // narrower, a column past clipped
+      {7, 5, "\x1b[3;7R", "size 7x5 cursor 0,3"},      // half as wide: past the last column
+      {10, 5, "\x1b[3;11R", "size 10x5 cursor 9,2"},   // wider, a column just past clipped
+      {10, 6, "\x1b[7;3R", "size 10x6 cursor 2,5"},    // taller, a row just past clipped
   };
+  static_assert(sizeof cases / sizeof cases[0] == kKernelSizeSteps);
   Start(FollowKernelSize);
   ASSERT_EQ(NextReport(), "ready");
+  bool first = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.described);
     Resize(c.columns, c.rows);
     Go();
     std::string output;
-    ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n")) << "not asked after the size change";
+    ASSERT_TRUE(ReadUntil(master, output, first ? kFirstQuery : "\x1b[6n"))
+        << "not asked after the size change";
+    if (!first) {
+      EXPECT_EQ(output.find("\x1b[?7$p"), std::string::npos) << "autowrap asked again";
+    }
+    first = false;
     WriteAll(master, c.answer);
     EXPECT_EQ(NextReport(), c.described);
   }
   EXPECT_EQ(Finish(), 0);
+}
+
+// Where the cursor goes after a size change, given where it stood and where
+// the terminal has it now: past the last column of a row (a column that is
+// a whole number of the new rows along, reported in the last column), it
+// starts the next row, on the bottom row after a scroll.
+TEST(CursorAfterResizeTest, ACursorPastTheLastColumnStartsTheNextRow) {
+  struct Case {
+    const char* name;
+    int columnBefore;
+    COORD found;
+    COORD size;
+    COORD cursor;
+    bool scroll;
+  };
+  const Case cases[] = {
+      {"the row exactly as wide as the text", 10, {9, 3}, {10, 24}, {0, 4}, false},
+      {"twice as wide: two full rows", 20, {9, 4}, {10, 24}, {0, 5}, false},
+      {"reflowed into the middle of a row", 15, {5, 4}, {10, 24}, {5, 4}, false},
+      {"one short of two rows: in the last column", 19, {9, 4}, {10, 24}, {9, 4}, false},
+      {"column 0 before", 0, {9, 3}, {10, 24}, {9, 3}, false},
+      {"moved off the last column by the terminal", 10, {5, 3}, {10, 24}, {5, 3}, false},
+      {"wider than before", 10, {9, 3}, {20, 24}, {9, 3}, false},
+      {"on the bottom row", 10, {9, 23}, {10, 24}, {0, 23}, true},
+      {"one column", 5, {0, 2}, {1, 5}, {0, 3}, false},
+      {"one row", 5, {4, 0}, {5, 1}, {0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CursorAfterResize placed = PlaceCursorAfterResize(c.columnBefore, c.found, c.size);
+    EXPECT_EQ(placed.cursor.X, c.cursor.X);
+    EXPECT_EQ(placed.cursor.Y, c.cursor.Y);
+    EXPECT_EQ(placed.scroll, c.scroll);
+  }
+}
+
+// The cursor past the last column of the bottom row after a size change:
+// the screen moves up a row (a line feed on the bottom row) so that the
+// cursor can start the row below the text.
+TEST_F(TerminalConsoleTest, ScrollsForACursorPastTheLastColumnOfTheBottomRow) {
+  Resize(20, 5);
+  Start(FollowKernelSize);
+  ASSERT_EQ(NextReport(), "ready");
+  Go();
+  std::string output;
+  ASSERT_TRUE(ReadUntil(master, output, kFirstQuery));
+  WriteAll(master, "\x1b[5;11R\x1b[5;11R");
+  EXPECT_EQ(NextReport(), "size 20x5 cursor 10,4");
+  Resize(10, 5);
+  Go();
+  output.clear();
+  ASSERT_TRUE(ReadUntil(master, output, "\x1b[6n"));
+  WriteAll(master, "\x1b[5;10R");
+  EXPECT_EQ(NextReport(), "size 10x5 cursor 0,4");
+  output.clear();
+  ASSERT_TRUE(ReadUntil(master, output, "\x1b[0m\x1b[5;1H")) << output.substr(1);
+  EXPECT_EQ(output,
+            "\x1b[?7l"            // autowrap off at the first drawing
+            "\x1b[5;1H\r\n"       // a line feed on the bottom row (ONLCR adds the CR)
+            "\x1b[0m\x1b[5;1H");  // the cursor at the start of the new bottom row
+  for (int i = 2; i < kKernelSizeSteps; ++i) {
+    Go();
+    NextReport();
+  }
+  EXPECT_EQ(Finish(), 0);
+}
+
+// Reads a line, draws a cell, and ends: the first screen call asks for the
+// autowrap mode, and the restore puts it back as the terminal said.
+[[noreturn]] void LineThenCell() {
+  const HANDLE input = OpenConsoleInput();
+  SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), 0);
+  Report("ready");
+  AwaitGo();
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(Screen(), &info);
+  Report(Describe(info));
+  std::string typed;
+  for (;;) {
+    const char c = NextEvent(input).Event.KeyEvent.uChar.AsciiChar;
+    if (c == '\r') break;
+    typed += c;
+  }
+  Report("line " + typed);
+  CHAR_INFO cell{};
+  cell.Char.AsciiChar = 'x';
+  cell.Attributes = 7;
+  SMALL_RECT region = {0, 0, 0, 0};
+  WriteConsoleOutputA(Screen(), &cell, {1, 1}, {0, 0}, &region);
+  ExitProcess(0);
+}
+
+// A cursor shape set before any other screen call: the autowrap mode is
+// asked before autowrap is turned off all the same.
+[[noreturn]] void CursorHiddenFirst() {
+  OpenConsoleInput();
+  Report("ready");
+  AwaitGo();
+  const CONSOLE_CURSOR_INFO hidden = {25, FALSE};
+  SetConsoleCursorInfo(Screen(), &hidden);
+  Report("hidden");
+  ExitProcess(0);
+}
+
+// Autowrap is put back as the terminal said it had it: off where it answered
+// reset or permanently reset, on where it answered set, permanently set or
+// not recognised, or did not answer. The mode report is taken out from
+// among the keys, which keep their order; a terminal that drew the query as
+// text has those cells erased, the cursor back where it stood.
+TEST_F(TerminalConsoleTest, PutsAutowrapBackAsTheTerminalSaidItWas) {
+  struct Case {
+    const char* name;
+    void (*scenario)();
+    const char* answer;  // to the first query, before the line "ab" and Enter
+    const char* restore;
+  };
+  const Case cases[] = {
+      {"reset", LineThenCell, "\x1b[2;3Ra\x1b[?7;2$yb\x1b[2;3R\r", "\x1b[0m\x1b[?7l"},
+      {"permanently reset", LineThenCell, "\x1b[2;3R\x1b[?7;4$y\x1b[2;3Rab\r", "\x1b[0m\x1b[?7l"},
+      {"set", LineThenCell, "\x1b[2;3R\x1b[?7;1$y\x1b[2;3Rab\r", "\x1b[0m\x1b[?7h"},
+      {"permanently set", LineThenCell, "\x1b[2;3R\x1b[?7;3$y\x1b[2;3Rab\r", "\x1b[0m\x1b[?7h"},
+      {"not recognised", LineThenCell, "\x1b[2;3R\x1b[?7;0$y\x1b[2;3Rab\r", "\x1b[0m\x1b[?7h"},
+      {"another mode's report is a key's", LineThenCell, "\x1b[2;3R\x1b[?1;2$y\x1b[2;3Rab\r",
+       "\x1b[0m\x1b[?7h"},
+      {"no answer", LineThenCell, "\x1b[2;3R\x1b[2;3Rab\r", "\x1b[0m\x1b[?7h"},
+      {"the query drawn as text (its p)", LineThenCell, "\x1b[2;3R\x1b[2;4Rab\r",
+       "\x1b[0m\x1b[?7h"},
+      {"before any other screen call", CursorHiddenFirst, "\x1b[1;1R\x1b[?7;2$y\x1b[1;1R",
+       "\x1b[0m\x1b[?7l\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Start(c.scenario);
+    ASSERT_EQ(NextReport(), "ready");
+    Go();
+    std::string output;
+    ASSERT_TRUE(ReadUntil(master, output, kFirstQuery));
+    EXPECT_EQ(output, kFirstQuery) << "the first query, whole";
+    WriteAll(master, c.answer);
+    if (c.scenario == LineThenCell) {
+      EXPECT_EQ(NextReport(), "size 40x10 cursor 2,1");
+      EXPECT_EQ(NextReport(), "line ab");
+    } else {
+      EXPECT_EQ(NextReport(), "hidden");
+    }
+    EXPECT_EQ(Finish(), 0);
+    output.clear();
+    ASSERT_TRUE(ReadUntil(master, output, c.restore)) << output.substr(1);
+    const bool drawn = std::string(c.answer).find("\x1b[2;4R") != std::string::npos;
+    // The cell the query was drawn in (its final byte) erased, before anything else.
+    EXPECT_EQ(output.rfind("\x1b[2;3H\x1b[1X", 0) == 0, drawn) << output.substr(1);
+    EXPECT_EQ(output.find("\x1b[?7l"), drawn ? 10 : 0) << "autowrap off at the first drawing";
+  }
 }
 
 }  // namespace

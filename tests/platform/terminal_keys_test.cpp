@@ -89,7 +89,9 @@ const std::vector<DecoderCase> kCases = {
     {"tab", "\t", {{9, 0x0F, 0}}},
     {"ctrl+c", "\x03", {{3, 0x2E, kCtrl}}},
     {"ctrl+a and ctrl+z", "\x01\x1a", {{1, 0x1E, kCtrl}, {0x1A, 0x2C, kCtrl}}},
-    {"ctrl+j", "\n", {{10, 0x24, kCtrl}}},
+    // A line feed is Enter: tmux's keypad Enter in numeric mode, or Ctrl+J.
+    {"line feed is enter", "\n", {{13, 0x1C, 0}}},
+    {"alt+line feed is alt+enter", "\x1b\n", {{13, 0x1C, kAlt}}},
     {"ctrl+space", std::string(1, '\0'), {{0, 0x39, kCtrl}}},
     {"ctrl+backslash", "\x1c", {{0x1C, 0x2B, kCtrl}}},
     {"ctrl+underscore", "\x1f", {{0x1F, 0x0C, kCtrl | kShift}}},
@@ -172,6 +174,9 @@ const std::vector<DecoderCase> kCases = {
     {"e acute", "\xc3\xa9", {{0x82, 0, 0}}},
     {"light shade", "\xe2\x96\x91", {{0xB0, 0, 0}}},
     {"no-break space", "\xc2\xa0", {{0xFF, 0, 0}}},
+    // Two bytes above U+03FF (the lead's fifth bit set): Cyrillic, which
+    // code page 437 lacks, never the ASCII of its low bits ('?', 'Q').
+    {"cyrillic pe and yo have no byte", "\xd0\xbf\xd1\x91", {{0, 0, 0}, {0, 0, 0}}},
     {"euro sign has no byte", "\xe2\x82\xac", {{0, 0, 0}}},
     {"emoji has no byte", "\xf0\x9f\x98\x80", {{0, 0, 0}}},
     {"smiley is a glyph, never ctrl+a", "\xe2\x98\xba", {{0, 0, 0}}},
@@ -275,7 +280,7 @@ TEST(DecoderTest, KeysCarryTheirVirtualKeyCodes) {
       {"a", 'A'},        {"7", '7'},       {";", 0xBA},       {"\x7f", 0x08},   {"\r", 0x0D},
       {"\x1b", 0x1B},    {"\x1b[A", 0x26}, {"\x1b[6~", 0x22}, {"\x1bOP", 0x70}, {"\x1b[24~", 0x7B},
       {"\x1b[2~", 0x2D}, {"\xc3\xa9", 0},  {"\x1bOp", 0x60},  {"\x1bOy", 0x69}, {"\x1bOj", 0x6A},
-      {"\x1bOo", 0x6F},  {"\x1bOM", 0x0D},
+      {"\x1bOo", 0x6F},  {"\x1bOM", 0x0D}, {"\n", 0x0D},
   };
   for (const VirtualKeyCase& c : cases) {
     const std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());

@@ -49,6 +49,7 @@ class SievePassTest : public ::testing::TestWithParam<SieveKernel> {
  protected:
   void SetUp() override {
     if (!ChooseSieveKernel(GetParam())) GTEST_SKIP() << "this machine does not run the path";
+    ASSERT_TRUE(SieveKernelInForce(GetParam()));
   }
   void TearDown() override {
     ChooseSievePath(SupportedSievePath());

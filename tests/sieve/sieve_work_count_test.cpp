@@ -39,6 +39,7 @@ class SieveWorkCountTest : public ::testing::TestWithParam<SieveKernel> {
  protected:
   void SetUp() override {
     if (!ChooseSieveKernel(GetParam())) GTEST_SKIP() << "this machine does not run the path";
+    ASSERT_TRUE(SieveKernelInForce(GetParam()));
     std::memset(&sieveWorkCount, 0, sizeof sieveWorkCount);
   }
 };

@@ -34,6 +34,16 @@ inline bool ChooseSieveKernel(const SieveKernel& kernel) {
   return true;
 }
 
+// Whether the kernel chosen is the one the passes use: a test of a path
+// asserts it before it counts, or with the choice broken it would test the
+// processor's own path under another's name.
+inline ::testing::AssertionResult SieveKernelInForce(const SieveKernel& kernel) {
+  const SieveKernel inForce = {ChosenSievePath(), ChosenSieveSegmentCells()};
+  if (inForce == kernel) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "asked for " << SieveKernelName(kernel)
+                                       << ", the passes use " << SieveKernelName(inForce);
+}
+
 // Every path with every segment length, and their test names.
 inline auto AllSieveKernels() {
   return ::testing::Combine(::testing::ValuesIn(kSievePaths),

@@ -2,7 +2,7 @@
 //
 // Bytes parsed (ESC = 0x1B, CSI = ESC [, SS3 = ESC O):
 //   0x20-0x7E              the printable character of its US key (Shift for the upper ones)
-//   0x01-0x1A              Ctrl+letter; 0x09 Tab, 0x0D Enter, 0x08 Backspace or Ctrl+H
+//   0x01-0x1A              Ctrl+letter; 0x09 Tab, 0x0D and 0x0A Enter, 0x08 Backspace or Ctrl+H
 //   0x00, 0x1C-0x1F        Ctrl+Space, Ctrl+\, Ctrl+], Ctrl+^, Ctrl+_
 //   0x7F                   Backspace, or Ctrl+Backspace where Backspace sends 0x08
 //   0xC2-0xF4 ...          a UTF-8 character, as its code page 437 byte
@@ -18,6 +18,7 @@
 //                          11-15 F1-F5, 17-21 F6-F10, 23 F11, 24 F12
 //   CSI 1 ; m X, CSI n ; m ~   the same with modifiers m = 1 + (Shift 1 | Alt 2 | Ctrl 4)
 //   CSI row ; column R     a cursor-position report (FindCursorReport), not a key
+//   CSI ? mode ; value $ y a mode report (FindModeReport), not a key
 // Any other sequence is swallowed whole, up to its final byte 0x40-0x7E.
 // Every byte of these sequences that is not a parameter is named in
 // terminal_sequences.h; the table below pairs them with their keys.
@@ -114,7 +115,7 @@ constexpr ControlKey kControlKeys[32] = {
     {0x22, 'G', kCtrl},                // 0x07
     {0x23, 'H', kCtrl},                // 0x08 Ctrl+H (or Backspace, see ByteKey)
     {0x0F, VK_TAB, 0},                 // 0x09 Tab
-    {0x24, 'J', kCtrl},                // 0x0A
+    {0x1C, VK_RETURN, 0},              // 0x0A line feed: Enter (see ByteKey)
     {0x25, 'K', kCtrl},                // 0x0B
     {0x26, 'L', kCtrl},                // 0x0C
     {0x1C, VK_RETURN, 0},              // 0x0D Enter
@@ -253,6 +254,12 @@ constexpr KeyDecoding kUndecided = {0, false, {}};
 TerminalKey ByteKey(unsigned char b, unsigned char eraseByte) {
   const unsigned char backspace = eraseByte == 0x08 ? 0x08 : 0x7F;
   if (b == backspace) return {8, 0x0E, VK_BACK, 0};
+  // A line feed is the Enter key, carriage return and all: tmux and
+  // alacritty send it for the keypad's Enter in numeric keypad mode, and
+  // Ctrl+J, which sends the same byte and cannot be told from it, ends a
+  // line in every line-mode program, the terminal's own line editing
+  // included. Without the enhanced-key flag: which key sent it is unknown.
+  if (b == kLineFeedByte) return {13, 0x1C, VK_RETURN, 0};
   if (b == 0x7F) return {0x7F, 0x0E, VK_BACK, LEFT_CTRL_PRESSED};  // Backspace sends 0x08 here
   if (b < 0x20) {
     const ControlKey& key = kControlKeys[b];
@@ -484,6 +491,32 @@ bool FindCursorReport(const unsigned char* bytes, std::size_t count, CursorRepor
     if (parameters.plain && parameters.count == 2 && parameters.values[0] > 0 &&
         parameters.values[1] > 0) {
       *report = {start, i + 1 - start, parameters.values[0], parameters.values[1]};
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FindModeReport(const unsigned char* bytes, std::size_t count, ModeReport* report) {
+  if (bytes == nullptr || report == nullptr) return false;
+  for (std::size_t start = 0; start + 2 < count; ++start) {
+    if (bytes[start] != kEsc || bytes[start + 1] != kCsiIntroducer ||
+        bytes[start + 2] != kPrivateModeMarker) {
+      continue;
+    }
+    // ESC [ ? mode ; value $ y, numbers capped like key parameters.
+    const std::size_t first = start + 3;
+    std::size_t i = first;
+    while (i < count && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == kParameterSeparator)) {
+      ++i;
+    }
+    if (i + 1 >= count || bytes[i] != kModeReportIntermediate || bytes[i + 1] != kModeReportFinal) {
+      continue;
+    }
+    const Parameters parameters = ParseParameters(bytes + first, i - first);
+    if (parameters.plain && parameters.count == 2 && parameters.values[0] >= 0 &&
+        parameters.values[1] >= 0) {
+      *report = {start, i + 2 - start, parameters.values[0], parameters.values[1]};
       return true;
     }
   }

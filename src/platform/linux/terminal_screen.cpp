@@ -45,6 +45,19 @@ int FormatAttribute(WORD attributes, char* text) {
   return static_cast<int>(n);
 }
 
+CursorAfterResize PlaceCursorAfterResize(int columnBefore, COORD found, COORD size) {
+  // A cursor that stood a whole number of new widths along its row now
+  // stands past the last column of a row: where the terminal reflows its
+  // rows, the cells before it fill whole rows of the new width; where it
+  // cuts them, the row keeps its first new width of cells. Either way the
+  // terminal reports the last column, the nearest place it can show.
+  const bool pastLastColumn =
+      columnBefore > 0 && columnBefore % size.X == 0 && found.X == size.X - 1;
+  if (!pastLastColumn) return {found, false};
+  if (found.Y + 1 < size.Y) return {{0, static_cast<SHORT>(found.Y + 1)}, false};
+  return {{0, static_cast<SHORT>(size.Y - 1)}, true};
+}
+
 namespace {
 
 // ---- Output buffer ----------------------------------------------------------
@@ -97,50 +110,24 @@ void PutGlyph(CHAR c) {
   Put(reinterpret_cast<const char*>(glyph.bytes), glyph.length);
 }
 
-// ---- Screen state -----------------------------------------------------------
+// ---- Drawing ----------------------------------------------------------------
 
-// For every screen call: the size now, and the cursor. The cursor is learnt
-// from the terminal on the first call and again after every size change,
-// since the terminal may have moved it (tmux and others reflow their text
-// on a resize); between changes the layer tracks it itself. Without an
-// answer it starts at column 0 of the bottom row, and is kept inside the
-// screen when the screen shrinks.
-bool PrepareScreen(const HandleEntry& entry, COORD* size) {
-  winsize window{};
-  if (ioctl(entry.fd, TIOCGWINSZ, &window) != 0) return false;
-  // Taken first, so that the replies come back unechoed.
-  TakeTerminal(entry.fd);
-  // A size change is seen by the signal's count or, should a key come in
-  // before the signal thread has counted it, by the kernel's size itself.
-  const unsigned resizes = ResizesNoted();
-  const COORD kernelSize = KernelSize(window);
-  bool guessCursor = false;
-  if (!terminal.cursorKnown || resizes != terminal.cursorLearntAt ||
-      kernelSize.X != terminal.kernelSizeThen.X || kernelSize.Y != terminal.kernelSizeThen.Y) {
-    const bool first = !terminal.cursorKnown;
-    terminal.cursorKnown = true;
-    terminal.cursorLearntAt = resizes;
-    terminal.kernelSizeThen = kernelSize;
-    const bool sizeless = kernelSize.X == 0 || kernelSize.Y == 0;
-    const TerminalAnswer answer = AskTerminal(entry.fd, sizeless);
-    if (answer.hasSize) terminal.learntSize = answer.size;
-    if (answer.hasCursor) terminal.cursor = answer.cursor;
-    guessCursor = first && !answer.hasCursor;
-  }
-  *size = ScreenSize(window);
-  if (guessCursor) terminal.cursor = {0, static_cast<SHORT>(size->Y - 1)};
-  if (terminal.cursor.X >= size->X) terminal.cursor.X = static_cast<SHORT>(size->X - 1);
-  if (terminal.cursor.Y >= size->Y) terminal.cursor.Y = static_cast<SHORT>(size->Y - 1);
-  return true;
+// Records what the terminal said of its autowrap mode, for the restore.
+void NoteWrapMode(const TerminalAnswer& answer) {
+  terminal.wrapModeAsked = true;
+  terminal.wrapFoundOff = answer.hasWrapMode && !answer.wrapOn;
 }
 
 // Starts a call's bytes; the first drawing on a screen turns autowrap off,
-// so that a glyph in the last column never leaves a wrap pending.
+// so that a glyph in the last column never leaves a wrap pending, once the
+// terminal has been asked how it had it (the screen calls ask on their first
+// call already; this is for a drawing that comes before any of them).
 void BeginDrawing(int fd) {
   output.fd = fd;
   output.length = 0;
   output.failed = false;
   if (terminal.screenFd != fd) {
+    if (!terminal.wrapModeAsked) NoteWrapMode(AskTerminal(fd, false, true));
     NoteScreenTaken(fd);
     PutText(kAutowrapOff);
   }
@@ -153,6 +140,61 @@ BOOL EndDrawing() {
   PutCursorAt(terminal.cursor.X, terminal.cursor.Y);
   FlushOutput();
   return output.failed ? FALSE : TRUE;
+}
+
+// ---- Screen state -----------------------------------------------------------
+
+// For every screen call: the size now, and the cursor. The cursor is learnt
+// from the terminal on the first call and again after every size change,
+// since the terminal may have moved it (tmux and others reflow their text
+// on a resize); between changes the layer tracks it itself. Without an
+// answer it starts at column 0 of the bottom row, and is kept inside the
+// screen when the screen shrinks. The first call asks for the autowrap
+// mode too, before anything is drawn.
+bool PrepareScreen(const HandleEntry& entry, COORD* size) {
+  winsize window{};
+  if (ioctl(entry.fd, TIOCGWINSZ, &window) != 0) return false;
+  // Taken first, so that the replies come back unechoed.
+  TakeTerminal(entry.fd);
+  // A size change is seen by the signal's count or, should a key come in
+  // before the signal thread has counted it, by the kernel's size itself.
+  const unsigned resizes = ResizesNoted();
+  const COORD kernelSize = KernelSize(window);
+  bool guessCursor = false;
+  bool resized = false;
+  const SHORT columnBefore = terminal.cursor.X;
+  if (!terminal.cursorKnown || resizes != terminal.cursorLearntAt ||
+      kernelSize.X != terminal.kernelSizeThen.X || kernelSize.Y != terminal.kernelSizeThen.Y) {
+    const bool first = !terminal.cursorKnown;
+    terminal.cursorKnown = true;
+    terminal.cursorLearntAt = resizes;
+    terminal.kernelSizeThen = kernelSize;
+    const bool sizeless = kernelSize.X == 0 || kernelSize.Y == 0;
+    const bool askWrapMode = !terminal.wrapModeAsked;
+    const TerminalAnswer answer = AskTerminal(entry.fd, sizeless, askWrapMode);
+    if (askWrapMode) NoteWrapMode(answer);
+    if (answer.hasSize) terminal.learntSize = answer.size;
+    if (answer.hasCursor) terminal.cursor = answer.cursor;
+    guessCursor = first && !answer.hasCursor;
+    resized = !first;
+  }
+  *size = ScreenSize(window);
+  if (guessCursor) terminal.cursor = {0, static_cast<SHORT>(size->Y - 1)};
+  if (terminal.cursor.X >= size->X) terminal.cursor.X = static_cast<SHORT>(size->X - 1);
+  if (terminal.cursor.Y >= size->Y) terminal.cursor.Y = static_cast<SHORT>(size->Y - 1);
+  if (resized) {
+    const CursorAfterResize placed = PlaceCursorAfterResize(columnBefore, terminal.cursor, *size);
+    terminal.cursor = placed.cursor;
+    if (placed.scroll) {
+      // The next row is below the screen: the screen moves up a row, the
+      // top row into the scrollback, as a line feed at the bottom does.
+      BeginDrawing(entry.fd);
+      PutCursorAt(0, size->Y - 1);
+      PutText(kLineFeed);
+      EndDrawing();
+    }
+  }
+  return true;
 }
 
 bool Covers(const SMALL_RECT& rect, COORD size) {

@@ -22,3 +22,17 @@ BOOL TerminalSetCursorPosition(const HandleEntry& entry, COORD position);
 // "0" (the terminal's own colours) for grey on black, 7, "0;97;44" for 0x1F;
 // returns the length.
 int FormatAttribute(WORD attributes, char* text);
+
+// Where the console's cursor stands after a size change. The terminal cannot
+// show a cursor past the last column of a row, where the next character
+// goes to the next row: when the change leaves it there, it reports the
+// last column, and the layer's cursor goes to the start of the next row
+// instead. columnBefore is the cursor's column before the change, found
+// where the terminal (or, where it gave no answer, the layer) has it now,
+// inside the screen of the new size. On the bottom row the next row is
+// below the screen: `scroll` says the screen has to move up a row first.
+struct CursorAfterResize {
+  COORD cursor;
+  bool scroll;
+};
+CursorAfterResize PlaceCursorAfterResize(int columnBefore, COORD found, COORD size);

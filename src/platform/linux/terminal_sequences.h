@@ -37,8 +37,9 @@ constexpr int kSgrBackground = 40;         // 40-47
 constexpr int kSgrBrightBackground = 100;  // 100-107
 // The terminal's own colours again: after every call and at the restore.
 constexpr char kSgrReset[] = "\x1b[0m";
-// Autowrap off before the first drawing (a glyph in the last column then
-// never leaves a wrap pending), on again at the restore.
+// Autowrap (DECAWM) off before the first drawing (a glyph in the last
+// column then never leaves a wrap pending); at the restore, back as the
+// terminal said it was: off again only where it said off, else on.
 constexpr char kAutowrapOff[] = "\x1b[?7l";
 constexpr char kAutowrapOn[] = "\x1b[?7h";
 // The cursor hidden and shown.
@@ -64,7 +65,29 @@ constexpr unsigned char kCursorReportFinal = 'R';
 // screen's size. For a terminal whose size the kernel does not know.
 constexpr char kCursorToFarCorner[] = "\x1b[9999;9999H";
 
+// ---- Sent and read: asking the terminal for its autowrap mode ---------------
+
+// DECRQM for DEC private mode 7, autowrap: a terminal that knows it answers
+// with a mode report, CSI ? 7 ; Ps $ y, among the keys and before its answer
+// to anything asked after it. Ps: 1 set, 2 reset, 3 permanently set, 4
+// permanently reset, 0 not recognised. Many terminals (tmux among them) do
+// not answer at all; a few old ones draw the query's last bytes as text.
+constexpr char kAutowrapQuery[] = "\x1b[?7$p";
+constexpr unsigned char kPrivateModeMarker = '?';
+constexpr int kAutowrapMode = 7;
+constexpr unsigned char kModeReportIntermediate = '$';
+constexpr unsigned char kModeReportFinal = 'y';
+constexpr int kModeReset = 2;
+constexpr int kModePermanentlyReset = 4;
+// ECH, CSI n X: erases n cells from the cursor on, without moving it; for
+// the text of a query that the terminal drew.
+constexpr char kEraseCellsFinal = 'X';
+
 // ---- Read: keys -------------------------------------------------------------
+
+// A line feed read from the terminal: the Enter key (the keypad's Enter in
+// numeric keypad mode under tmux and alacritty; Ctrl+J everywhere).
+constexpr unsigned char kLineFeedByte = 0x0A;
 
 // CSI n ~: a key by number (Insert, Delete, Page Up, F5 ...), with an
 // optional second parameter for the modifiers.

@@ -72,6 +72,8 @@ struct TerminalState {
   COORD cursor = {0, 0};          // the console's cursor, from (0, 0); kept inside the screen
   COORD learntSize = {0, 0};      // the size the terminal itself gave, {0, 0} if none
   bool unanswered = false;        // a query went unanswered: the terminal is not asked again
+  bool wrapModeAsked = false;     // the terminal was asked for its autowrap mode, or could not be
+  bool wrapFoundOff = false;      // it answered that autowrap was off; no answer counts as on
   CONSOLE_CURSOR_INFO cursorInfo = {25, TRUE};  // as last set; 25 and visible before
   bool shapeChanged = false;                    // a cursor shape was sent
 
