@@ -20,7 +20,7 @@ CONFIG := -DSIEVEBENCH_WERROR=ON
 .PHONY: run install build check test deps lint unit e2e bench clean windows wine-test package \
   package-test \
   reliability sanitize fuzz-build fuzz-smoke fuzz \
-  ports-test clang clang-test web web-test $(CROSS) $(CROSS:%=%-test)
+  ports-test clang clang-test libcxx libcxx-test web web-test $(CROSS) $(CROSS:%=%-test)
 
 # No tests and no benchmark, so GoogleTest is not needed, and only the
 # program is compiled. The build talks into build-run/build.log, shown only
@@ -37,14 +37,19 @@ run:
 	@if [ -t 1 ]; then printf '\r\033[K'; fi
 	@./$(RUN_BUILD)/sievebench
 
-# The program, its manual page and README under PREFIX (staged under
-# DESTDIR when set), built as `make run` builds it.
+# The program (stripped), its manual page, README and licence under PREFIX
+# (staged under DESTDIR when set), built as `make run` builds it; as quiet
+# as `make run`: a one-line note, the log (build-run/install.log) shown only
+# when something fails.
 PREFIX := /usr/local
 install:
-	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DSIEVEBENCH_TESTS=OFF \
-	  -DSIEVEBENCH_BENCH=OFF >/dev/null
-	cmake --build $(RUN_BUILD) -j $(JOBS) --target sievebench
-	DESTDIR='$(DESTDIR)' cmake --install $(RUN_BUILD) --prefix '$(PREFIX)' --strip
+	@mkdir -p $(RUN_BUILD)
+	@echo 'Building the program in $(RUN_BUILD)/ and installing it under $(DESTDIR)$(PREFIX)/ ...'
+	@{ cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DSIEVEBENCH_TESTS=OFF \
+	     -DSIEVEBENCH_BENCH=OFF && \
+	   cmake --build $(RUN_BUILD) -j $(JOBS) --target sievebench && \
+	   DESTDIR='$(DESTDIR)' cmake --install $(RUN_BUILD) --prefix '$(PREFIX)' --strip; \
+	 } >$(RUN_BUILD)/install.log 2>&1 || { cat $(RUN_BUILD)/install.log; exit 1; }
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
@@ -109,19 +114,31 @@ wine-test: windows
 
 # dist/: CPack's packages of every build (cmake/packaging.cmake): a .tar.gz
 # and a .deb per Linux target, a ZIP per Windows target, and SHA256SUMS.
+# The builds it packs are made first (make build, windows and the cross
+# targets), their messages kept in build/package.log and each CPack's in
+# build-*/cpack.log, shown only when something fails. MAINTAINER, "Name
+# <address>", is the Debian packages' maintainer; left empty, the packages
+# say that it is unset (cmake/packaging.cmake).
 PACKAGE_BUILDS := $(BUILD) $(CROSS:%=build-%) build-win32 build-win64
-package: build windows $(CROSS)
-	rm -rf dist
-	mkdir -p dist
+PACKAGE_LOG := $(BUILD)/package.log
+MAINTAINER :=
+package:
+	@mkdir -p $(BUILD)
+	@echo 'Building the native, Linux cross and Windows programs and packing them into dist/ ...'
+	@$(MAKE) --no-print-directory build windows $(CROSS) >$(PACKAGE_LOG) 2>&1 || \
+	  { cat $(PACKAGE_LOG); exit 1; }
+	@rm -rf dist
+	@mkdir -p dist
 	@for b in $(PACKAGE_BUILDS); do \
-	  echo "cpack $$b"; rm -rf $$b/cpack; \
-	  cpack --config $$b/CPackConfig.cmake -B $$b/cpack >$$b/cpack.log 2>&1 || \
+	  rm -rf $$b/cpack; \
+	  cpack --config $$b/CPackConfig.cmake -B $$b/cpack \
+	    $(if $(MAINTAINER),-D 'CPACK_PACKAGE_CONTACT=$(MAINTAINER)') >$$b/cpack.log 2>&1 || \
 	    { cat $$b/cpack.log; exit 1; }; \
 	  find $$b/cpack -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.deb' -o -name '*.zip' \) \
 	    -exec cp {} dist/ \; ; \
 	done
-	cd dist && sha256sum -- * >SHA256SUMS
-	@ls dist
+	@cd dist && sha256sum -- * >SHA256SUMS
+	@echo "dist/: $$(ls dist | grep -vcx SHA256SUMS) packages and SHA256SUMS"
 
 # The packages as a user meets them: lintian on each .deb, each .deb
 # installed into a throwaway root and each archive's program run in tmux
@@ -163,13 +180,14 @@ fuzz:
 	ctest --test-dir build-fuzz --output-on-failure -V -j $(JOBS) -L fuzz
 
 # Other compilers and targets, all in `make test` (ports-test): clang-14 for
-# the native build (build-clang: its unit tests and the terminal cases), and
+# the native build (build-clang: its unit tests and the terminal cases),
+# clang-14 with LLVM's C++ library, libc++ (build-libcxx: its unit tests), and
 # Linux cross builds with Debian's cross compilers (build-<target>): i686,
 # whose programs run here directly on the i386 C library (unit tests,
 # executable check, every terminal case), and aarch64, armhf, riscv64,
 # ppc64le and s390x, whose programs run under qemu-user (unit tests,
 # executable check, one whole run in tmux).
-ports-test: clang-test $(CROSS:%=%-test)
+ports-test: clang-test libcxx-test $(CROSS:%=%-test)
 
 clang: deps
 	CXX=clang++-14 cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
@@ -178,6 +196,21 @@ clang: deps
 clang-test: clang
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -LE e2e
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -R '^e2e_'
+
+# libc++ includes fewer standard headers inside others than libstdc++ does,
+# so a file that uses one it does not include fails to build here. GoogleTest
+# is built from its sources for it, as the system's is built for libstdc++.
+# The store trace is left out: it checks the pass's object code, which
+# build-clang's already checks, and the pass uses nothing of the library.
+LIBCXX := -stdlib=libc++
+libcxx: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B build-libcxx -DCMAKE_BUILD_TYPE=Release $(CONFIG) \
+	  -DCMAKE_CXX_FLAGS=$(LIBCXX) -DCMAKE_EXE_LINKER_FLAGS=$(LIBCXX) \
+	  -DSIEVEBENCH_GTEST_FROM_SOURCE=ON >/dev/null
+	cmake --build build-libcxx -j $(JOBS)
+
+libcxx-test: libcxx
+	ctest --test-dir build-libcxx --output-on-failure -j $(JOBS) -LE e2e -E '^sieve_pass_store_trace$$'
 
 # The Linux cross builds: build-<target> with the target's toolchain file.
 $(CROSS): deps
@@ -202,4 +235,4 @@ web-test: web
 
 clean:
 	rm -rf $(BUILD) $(RUN_BUILD) build-win32 build-win64 build-wine build-asan build-fuzz \
-	  build-clang $(CROSS:%=build-%) build-lint build-web dist
+	  build-clang build-libcxx $(CROSS:%=build-%) build-lint build-web dist

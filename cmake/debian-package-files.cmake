@@ -1,9 +1,12 @@
 # CPack's script before it builds each package (CPACK_PRE_BUILD_SCRIPTS):
 # the Debian package's tree gets what Debian's policy asks beyond the
-# install tree, from doc/debian: the copyright file, the changelog and the
-# manual page compressed (gzip -9n: no name or time stamp in them, so the
-# package is the same on every build), and the lintian override with its
-# reason. The other packages keep the install tree as it is.
+# install tree, from doc/debian: the copyright file, which holds the
+# licence (in place of LICENSE, which Debian's policy does not want beside
+# it), the changelog signed by the maintainer (CPACK_PACKAGE_CONTACT), and
+# it and the manual page compressed (gzip -9n: no name or time stamp in
+# them, so the package is the same on every build), and the lintian
+# override with its reason. The other packages keep the install tree as it
+# is.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -21,8 +24,12 @@ endfunction()
 
 set(readable OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 compress(${root}/share/man/man1/sievebench.1)
+file(REMOVE ${doc}/LICENSE)
 file(COPY_FILE ${debian}/copyright ${doc}/copyright)
-file(COPY_FILE ${debian}/changelog ${doc}/changelog)
+file(READ ${debian}/changelog changelog)
+set(SIEVEBENCH_MAINTAINER ${CPACK_PACKAGE_CONTACT})
+string(CONFIGURE "${changelog}" changelog @ONLY)
+file(WRITE ${doc}/changelog "${changelog}")
 compress(${doc}/changelog)
 file(MAKE_DIRECTORY ${root}/share/lintian/overrides)
 file(COPY_FILE ${debian}/lintian-overrides ${root}/share/lintian/overrides/sievebench)

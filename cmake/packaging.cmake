@@ -1,10 +1,11 @@
 # Install rules and packages (CPack), included from the top CMakeLists.txt.
 #
 # Linux: bin/sievebench, the manual page share/man/man1/sievebench.1 and
-# the README under share/doc/sievebench, for `cmake --install` (make
-# install) and, under /usr, for the Debian package; the .tar.gz holds the
-# same tree in a folder of its name. Windows: a ZIP of sievebench.exe and
-# README.txt with CRLF line ends, for Notepad.
+# the README and the licence (LICENSE) under share/doc/sievebench, for
+# `cmake --install` (make install) and, under /usr, for the Debian package,
+# which has the licence in its copyright file instead; the .tar.gz holds the
+# same tree in a folder of its name. Windows: a ZIP of sievebench.exe,
+# README.txt and LICENSE.txt with CRLF line ends, for Notepad.
 include(GNUInstallDirs)
 
 if(WIN32)
@@ -29,6 +30,35 @@ else()
   set(SIEVEBENCH_DEBIAN_ARCH ${debian_arch_${SIEVEBENCH_PROCESSOR}})
 endif()
 
+# The README's lines on the sieve path that this processor takes
+# (src/sieve/sieve_pass.cpp chooses it), each indented by two blanks.
+set(x86_segments "  The segments of the cells that a pass goes through are sized from the\n"
+                 "  level-1 data cache: 32 KB for one of 48 KB or more, else 16 KB.")
+set(readme_paths_x86_64 "  avx2 (8 cells at a time) where the processor has AVX2 and the system\n"
+                        "  saves its 256-bit registers, else sse2 (4 cells at a time).\n"
+                        ${x86_segments})
+set(readme_paths_i686 "  avx2 (8 cells at a time) where the processor has AVX2 and the system\n"
+                      "  saves its 256-bit registers, else sse2 (4 cells at a time) where it\n"
+                      "  has SSE2, else plain (no vector instructions).\n"
+                      ${x86_segments})
+set(readme_paths_aarch64 "  neon (4 cells at a time), which every AArch64 processor has.")
+set(readme_paths_armhf "  neon (4 cells at a time) where the system reports NEON, else plain\n"
+                       "  (no vector instructions).")
+set(readme_paths_ppc64le "  vsx (4 cells at a time), which every POWER8 and later has.")
+# riscv64, s390x and any other processor: no vector path.
+set(readme_paths_plain "  plain, without vector instructions.")
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(readme_paths_processor i686)
+elseif(WIN32)
+  set(readme_paths_processor x86_64)
+else()
+  set(readme_paths_processor ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+if(NOT DEFINED readme_paths_${readme_paths_processor})
+  set(readme_paths_processor plain)
+endif()
+string(CONCAT SIEVEBENCH_README_PATHS ${readme_paths_${readme_paths_processor}})
+
 # The README: the shared text with the platform's part, CRLF on Windows.
 if(WIN32)
   set(readme_platform ${PROJECT_SOURCE_DIR}/doc/README-windows.in)
@@ -52,17 +82,27 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme_platform
                                                              ${PROJECT_SOURCE_DIR}/doc/README.in)
 
 if(WIN32)
+  set(licence ${PROJECT_BINARY_DIR}/LICENSE.txt)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${licence} @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS sievebench RUNTIME DESTINATION .)
-  install(FILES ${readme} DESTINATION .)
+  install(FILES ${readme} ${licence} DESTINATION .)
 else()
   install(TARGETS sievebench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/doc/sievebench.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${readme} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${readme} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+
+# The packages' maintainer, "Name <address>": the Debian package's
+# Maintainer field and the signature of its changelog. `make package
+# MAINTAINER='Name <address>'` gives it to CPack (as CPACK_PACKAGE_CONTACT);
+# unset, it says so, in a form that Debian's tools accept (a name and an
+# address in the reserved .invalid domain, which no mail reaches).
+set(SIEVEBENCH_MAINTAINER "sievebench maintainer unset <maintainer-unset@sievebench.invalid>"
+    CACHE STRING "The packages' maintainer, Name <address>")
 
 set(CPACK_PACKAGE_NAME sievebench)
 set(CPACK_PACKAGE_VENDOR "The sievebench developers")
-set(CPACK_PACKAGE_CONTACT "The sievebench developers <sievebench@example.org>")
+set(CPACK_PACKAGE_CONTACT ${SIEVEBENCH_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console benchmark timing a Sieve of Eratosthenes")
 # The long description in lines of at most 80 characters, as Debian's
 # control file wants them.

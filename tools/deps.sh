@@ -9,6 +9,9 @@ packages=(
   cmake g++ make libgtest-dev tmux valgrind clang-format clang-tidy python3
   # Fuzz targets: clang with libFuzzer and the sanitizer runtimes.
   clang-14 libclang-rt-14-dev
+  # The libc++ build (make libcxx): LLVM's C++ library, which hides fewer
+  # standard headers inside others than libstdc++ does.
+  libc++-14-dev libc++abi-14-dev
   # Windows builds: MinGW-w64 cross compilers, GoogleTest sources to build
   # for them, Wine to run them (wine64 runs both; wine32 below for 32-bit),
   # zip for the packages.

@@ -1,7 +1,8 @@
-"""The program in odd environments: no terminal at all, its output streams
-redirected or closed, the window resized under it, a terminal that never
-answers (or answers nonsense to) the cursor-position query, a terminal that
-goes away, and a paste longer than the line.
+"""The program in odd environments: no terminal at all, a terminal that is
+not the controlling one, its output streams redirected or closed, the window
+resized under it, a terminal that never answers (or answers nonsense to) the
+cursor-position query, a terminal that goes away, and a paste longer than
+the line.
 
     reliability_environments_test.py PROGRAM [CASE...]
 """
@@ -39,6 +40,30 @@ def no_terminal(program):
         # Not a speed goal: proof that the passes ran rather than the start-up
         # giving up at once (50,000 passes take well over a tenth of a second).
         check(elapsed > 0.1, f"ended after {elapsed:.3f} s: the passes cannot have run")
+
+
+def no_controlling_terminal(program):
+    """setsid typed in a terminal: standard output is still the terminal, so
+    both lines show there, but the process has no controlling terminal to
+    read keys from, so the run ends by itself, with 0, without waiting."""
+    pane = Pane(program)
+    try:
+        pane.start(launcher="setsid -w ")
+        code = pane.wait_for_end(PASSES_TIMEOUT_S)
+        check(code == 0, "ended by " + signal_name(code))
+        rows = pane.terminal.rows()
+        check(rows[0] == " 50000 iterations" and rows[1].startswith(RESULT_LINE_START)
+              and rows[1].endswith(" ms."), "the two lines not shown:\n" + pane.screen())
+        pane.check_terminal_restored()
+    finally:
+        # No terminal hangs up a run that has none: one still going is ended
+        # here (setsid, not a group leader in the script, ran it in its place).
+        if pane.status() is None:
+            try:
+                os.kill(pane.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        pane.close()
 
 
 def nothing_shown(program, redirections):
@@ -240,6 +265,7 @@ def silent_terminal_resized(program):
 
 CASES = {
     "no_terminal": no_terminal,
+    "no_controlling_terminal": no_controlling_terminal,
     "both_outputs_redirected": both_outputs_redirected,
     "stdout_closed": stdout_closed,
     "stderr_closed": stderr_closed,

@@ -3,18 +3,24 @@
 
     package_test.py DIST
 
-- every .deb passes lintian with no error, installs into a throwaway root
+- every .deb passes lintian without a word, has the MIT licence in its
+  copyright file (and no LICENSE beside it), installs into a throwaway root
   (dpkg --root) with its files where Debian puts them, and its program runs
   there, chrooted, in tmux;
-- every Linux .tar.gz holds the install tree in a folder of its name, and
-  its program runs in tmux from a root that holds nothing but the program,
-  the terminal device and, for another processor, qemu-user's static
-  emulator: the program needs no C library and no file of the machine;
-- every Windows ZIP holds sievebench.exe and a README.txt with CRLF line
-  ends;
+- the maintainer is a setting: CPack's CPACK_PACKAGE_CONTACT (make package
+  MAINTAINER=...) signs the .deb's Maintainer field and its changelog, and
+  unset it says so;
+- every Linux .tar.gz holds the install tree, the licence included, in a
+  folder of its name, and its program runs in tmux from a root that holds
+  nothing but the program, the terminal device and, for another processor,
+  qemu-user's static emulator: the program needs no C library and no file
+  of the machine;
+- every Windows ZIP holds sievebench.exe, a README.txt and the licence as
+  LICENSE.txt, both with CRLF line ends;
 - SHA256SUMS covers every package and matches;
-- make install and cmake --install put the program, the manual page and the
-  README under PREFIX, staged under DESTDIR.
+- make install (which says one line) and cmake --install --strip put the
+  program, stripped, the manual page, the README and the licence under
+  PREFIX, staged under DESTDIR.
 
 Each run in a root: the first line, the result line, a typed line and
 Enter, exit code 0, and the terminal's settings and modes as they were.
@@ -22,6 +28,7 @@ Enter, exit code 0, and the terminal's settings and modes as they were.
 
 import concurrent.futures
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -39,6 +46,12 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 from sievebench_e2e import expect, expect_run_end  # noqa: E402
 from tmux_terminal import ITERATIONS, RESULT, RESULT_TIMEOUT, Terminal  # noqa: E402
 
+with open(os.path.join(SOURCE, "LICENSE"), "rb") as licence_file:
+    LICENCE = licence_file.read()
+# The licence's grant, which the Debian copyright file holds too (there each
+# line indented by one blank).
+LICENCE_GRANT = "Permission is hereby granted, free of charge, to any person obtaining a copy"
+
 # Debian's architecture names, the archives' processor names, and the
 # static emulator that runs each on this x86-64 machine (none: the kernel
 # runs it itself).
@@ -52,6 +65,16 @@ ARCHITECTURES = {
     "s390x": ("s390x", "qemu-s390x-static"),
 }
 EMULATOR = {processor: emulator for processor, emulator in ARCHITECTURES.values()}
+# What each archive's README says of the sieve path its processor takes.
+README_PATHS = {
+    "x86_64": "  avx2 (8 cells at a time) where the processor has AVX2",
+    "i686": "  avx2 (8 cells at a time) where the processor has AVX2",
+    "aarch64": "  neon (4 cells at a time), which every AArch64 processor has.",
+    "armhf": "  neon (4 cells at a time) where the system reports NEON, else plain",
+    "ppc64le": "  vsx (4 cells at a time), which every POWER8 and later has.",
+    "riscv64": "  plain, without vector instructions.",
+    "s390x": "  plain, without vector instructions.",
+}
 
 # Runs the program chrooted into ./root, with the caller's terminal bound
 # onto root/dev/tty (the program opens /dev/tty for its keys), in mount and
@@ -106,9 +129,9 @@ def check_deb(deb):
     processor, _ = ARCHITECTURES[arch]
     expect(os.path.basename(deb) == f"sievebench_{version(deb)}_{arch}.deb",
            f"{deb}: not named after its architecture {arch}")
-    report = subprocess.run(["lintian", "--fail-on", "error", "--allow-root", deb],
+    report = subprocess.run(["lintian", "--fail-on", "error,warning", "--allow-root", deb],
                             capture_output=True, text=True)
-    expect(report.returncode == 0 and not re.search(r"^E: ", report.stdout, re.M),
+    expect(report.returncode == 0 and report.stdout == "",
            f"lintian {deb}:\n{report.stdout}{report.stderr}")
 
     def install(root):
@@ -123,6 +146,14 @@ def check_deb(deb):
             expect(os.path.isfile(os.path.join(root, path)), f"{deb}: no /{path} once installed")
         listed = run(["dpkg", "--root=" + root, "-L", "sievebench"]).stdout
         expect("/usr/bin/sievebench" in listed.split("\n"), f"{deb}: dpkg does not list it")
+        with open(os.path.join(root, "usr/share/doc/sievebench/copyright")) as copyright_file:
+            copyright_text = copyright_file.read()
+        expect(re.search(r"^License: Expat$", copyright_text, re.M) is not None
+               and " " + LICENCE_GRANT in copyright_text
+               and "Copyright: 2026 the sievebench developers" in copyright_text,
+               f"{deb}: the copyright file does not grant the MIT licence")
+        expect(not os.path.exists(os.path.join(root, "usr/share/doc/sievebench/LICENSE")),
+               f"{deb}: a LICENSE beside the copyright file")
         add_emulator(root, processor)
 
     run_in_root(f"deb-{arch}", install, command_for(processor, "/usr/bin/sievebench"))
@@ -141,13 +172,20 @@ def check_tarball(archive):
     with tarfile.open(archive) as tar:
         members = {m.name: m for m in tar.getmembers()}
         for path in ("bin/sievebench", "share/man/man1/sievebench.1",
-                     "share/doc/sievebench/README"):
+                     "share/doc/sievebench/README", "share/doc/sievebench/LICENSE"):
             expect(f"{folder}/{path}" in members, f"{archive}: no {folder}/{path}")
         expect(all(m.uid == 0 and m.gid == 0 for m in members.values()),
                f"{archive}: files not owned by root")
+        expect(tar.extractfile(members[f"{folder}/share/doc/sievebench/LICENSE"]).read()
+               == LICENCE, f"{archive}: LICENSE is not the project's")
         program = tar.extractfile(members[f"{folder}/bin/sievebench"]).read()
         readme = tar.extractfile(members[f"{folder}/share/doc/sievebench/README"]).read()
+        manual = tar.extractfile(members[f"{folder}/share/man/man1/sievebench.1"]).read()
     expect(b"8421" not in readme, f"{archive}: the README's figure is not one measured")
+    expect(README_PATHS[processor].encode() in readme,
+           f"{archive}: the README does not tell the {processor} path")
+    expect(f"\n.Os sievebench {version(archive)}\n".encode() in manual,
+           f"{archive}: the manual page's .Os is not the name and version")
 
     def fill(root):
         with open(os.path.join(root, "sievebench"), "wb") as out:
@@ -164,13 +202,18 @@ def check_zip(archive):
     folder = match.group(1)
     with zipfile.ZipFile(archive) as z:
         names = set(z.namelist())
-        for name in ("sievebench.exe", "README.txt"):
+        for name in ("sievebench.exe", "README.txt", "LICENSE.txt"):
             expect(f"{folder}/{name}" in names, f"{archive}: no {folder}/{name}")
         readme = z.read(f"{folder}/README.txt")
+        licence = z.read(f"{folder}/LICENSE.txt")
+    expect(licence == LICENCE.replace(b"\n", b"\r\n"),
+           f"{archive}: LICENSE.txt is not the project's licence with CRLF line ends")
     expect(readme.count(b"\n") > 10 and readme.count(b"\n") == readme.count(b"\r\n"),
            f"{archive}: README.txt has line ends other than CRLF")
     expect(b"sievebench.exe" in readme and b"8421" not in readme,
            f"{archive}: README.txt is not the Windows one")
+    expect(README_PATHS["x86_64"].encode() in readme,
+           f"{archive}: README.txt does not tell the x86 paths")
 
 
 def check_sums(dist):
@@ -184,11 +227,13 @@ def check_sums(dist):
 
 def check_install_tree(root, prefix, how):
     for path in ("bin/sievebench", "share/man/man1/sievebench.1",
-                 "share/doc/sievebench/README"):
+                 "share/doc/sievebench/README", "share/doc/sievebench/LICENSE"):
         full = os.path.join(root + prefix, path)
         expect(os.path.isfile(full), f"{how}: no {prefix}/{path}")
-    expect(os.access(os.path.join(root + prefix, "bin/sievebench"), os.X_OK),
-           f"{how}: the program is not executable")
+    program = os.path.join(root + prefix, "bin/sievebench")
+    expect(os.access(program, os.X_OK), f"{how}: the program is not executable")
+    sections = run(["readelf", "--section-headers", "--wide", program]).stdout
+    expect(".symtab" not in sections, f"{how}: the program is not stripped")
     # Nothing outside DESTDIR/PREFIX.
     outside = [p for p in glob.glob(os.path.join(root, "**"), recursive=True)
                if os.path.isfile(p) and not p.startswith(root + prefix + "/")]
@@ -197,17 +242,43 @@ def check_install_tree(root, prefix, how):
 
 def check_install(dist):
     with tempfile.TemporaryDirectory() as stage:
-        run(["make", "-s", "-C", SOURCE, "install", "PREFIX=/usr", "DESTDIR=" + stage + "/make"])
+        said = run(["make", "--no-print-directory", "-C", SOURCE, "install", "PREFIX=/usr",
+                    "DESTDIR=" + stage + "/make"])
+        lines = (said.stdout + said.stderr).splitlines()
+        expect(len(lines) == 1 and lines[0].endswith(" ..."),
+               "make install says more than its note:\n" + said.stdout + said.stderr)
         check_install_tree(stage + "/make", "/usr", "make install")
         build = os.path.join(SOURCE, "build")
         env = dict(os.environ, DESTDIR=stage + "/cmake")
-        run(["cmake", "--install", build, "--prefix", "/opt/sievebench"], env=env)
-        check_install_tree(stage + "/cmake", "/opt/sievebench", "cmake --install")
+        run(["cmake", "--install", build, "--prefix", "/opt/sievebench", "--strip"], env=env)
+        check_install_tree(stage + "/cmake", "/opt/sievebench", "cmake --install --strip")
+
+
+def check_maintainer(dist):
+    """CPack of the native build, as make package runs it, with and without
+    a maintainer: the .deb's Maintainer field and its changelog's signature."""
+    build = os.path.join(SOURCE, "build")
+    for given, expected in ((None, "sievebench maintainer unset <"),
+                            ("Ada Example <ada@example.org>", "Ada Example <ada@example.org>")):
+        with tempfile.TemporaryDirectory() as out:
+            setting = [] if given is None else ["-D", "CPACK_PACKAGE_CONTACT=" + given]
+            run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-G", "DEB",
+                 "-B", out] + setting)
+            deb, = glob.glob(os.path.join(out, "*.deb"))
+            field = run(["dpkg-deb", "--field", deb, "Maintainer"]).stdout.strip()
+            expect(field.startswith(expected), f"Maintainer {field!r}, not {expected!r}...")
+            tree = os.path.join(out, "tree")
+            run(["dpkg-deb", "--extract", deb, tree])
+            with gzip.open(os.path.join(tree, "usr/share/doc/sievebench/changelog.gz"), "rt") as log:
+                signature = [line for line in log if line.startswith(" -- ")]
+            expect(len(signature) == 1 and signature[0].startswith(" -- " + field + "  "),
+                   f"the changelog is signed {signature}, not by {field}")
 
 
 def main():
     dist = os.path.abspath(sys.argv[1])
-    cases = [("sums", check_sums, dist), ("install", check_install, dist)]
+    cases = [("sums", check_sums, dist), ("install", check_install, dist),
+             ("maintainer", check_maintainer, dist)]
     for deb in sorted(glob.glob(os.path.join(dist, "*.deb"))):
         cases.append((os.path.basename(deb), check_deb, deb))
     for archive in sorted(glob.glob(os.path.join(dist, "*.tar.gz"))):

@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cwchar>
+#include <initializer_list>
 #include <set>
 #include <string>
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "platform/linux/console_ctrl_handler.h"
 #include "platform/linux/terminal_restore.h"

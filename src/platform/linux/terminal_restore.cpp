@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "platform/linux/terminal_sequences.h"
 #include "platform/linux/terminal_state.h"
