@@ -46,6 +46,15 @@ if [ ${#unnamed[@]} -gt 0 ]; then
     xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet \
       --checks=-readability-identifier-naming 2>/dev/null
 fi
+# The browser build's own code: in the native build's commands above it
+# compiles to nothing, so it is checked once more as emscripten compiles it
+# (em++'s own flags: its target and C library), with SIMD and bulk memory.
+web_only=(src/sieve/sieve_wasm.cpp)
+echo "clang-tidy: ${#web_only[@]} files as WebAssembly"
+read -r -a web_flags <<<"$(NODE_PATH=/usr/share/nodejs em++ --cflags)"
+for source in "${web_only[@]}"; do
+  clang-tidy --quiet "$source" -- "${web_flags[@]}" -msimd128 -mbulk-memory -std=c++20 -Isrc 2>/dev/null
+done
 # The manual page: mandoc's checks, warnings and above.
 echo "mandoc: doc/sievebench.1"
 mandoc -T lint -W warning doc/sievebench.1
