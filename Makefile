@@ -20,7 +20,8 @@ CONFIG := -DSIEVEBENCH_WERROR=ON
 .PHONY: run install build check test deps lint unit e2e bench clean windows wine-test package \
   package-test \
   reliability sanitize fuzz-build fuzz-smoke fuzz \
-  ports-test clang clang-test libcxx libcxx-test web serve web-e2e $(CROSS) $(CROSS:%=%-test)
+  ports-test clang clang-test libcxx libcxx-test web web-test serve web-e2e $(CROSS) \
+  $(CROSS:%=%-test)
 
 # No tests and no benchmark, so GoogleTest is not needed, and only the
 # program is compiled. The build talks into build-run/build.log, shown only
@@ -58,7 +59,8 @@ build:
 deps:
 	bash tools/deps.sh
 
-test: deps lint build unit e2e package package-test wine-test reliability ports-test web-e2e
+test: deps lint build unit e2e package package-test wine-test reliability ports-test web-test \
+  web-e2e
 
 # clang-format over every C++ file, clang-tidy over src/ (.clang-tidy).
 lint: deps
@@ -78,12 +80,14 @@ e2e: build
 # built quietly in build/ (its log in build/bench-build.log, shown only when
 # the build fails) and run with ARGS: `make bench ARGS='--rounds 9'`,
 # `make bench ARGS=--help`. Once build-web/ holds the WebAssembly build of
-# the benchmark, its rows run under node in the same rounds (WEB_BENCH_ROWS).
+# the benchmark, its rows run under node in the same rounds (WEB_BENCH_ROWS):
+# the plain path in the module without SIMD, simd128 in its twin with SIMD.
 BENCH_NOTE := Building sieve_bench in $(BUILD)/ ...
 WEB_BENCH := build-web/bench/sieve_bench.js
 WEB_BENCH_RUN := node --no-experimental-fetch $(WEB_BENCH)
+WEB_BENCH_SIMD_RUN := node --no-experimental-fetch build-web/bench/sieve_bench_simd.js
 WEB_BENCH_ROWS := $(if $(wildcard $(WEB_BENCH)),--row wasm-plain '$(WEB_BENCH_RUN) --path plain --alone project' \
-  --row wasm-simd128 '$(WEB_BENCH_RUN) --path simd128 --alone project')
+  --row wasm-simd128 '$(WEB_BENCH_SIMD_RUN) --path simd128 --alone project')
 ARGS :=
 bench:
 	@mkdir -p $(BUILD)
@@ -227,6 +231,12 @@ web: deps
 	cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
 	  -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
 	cmake --build build-web -j $(JOBS)
+
+# The browser build's unit tests under node (label unit): the unit, golden
+# and edge-table tests and the sieve's counting tests against both cores,
+# the plain one and the one with SIMD, and the benchmark's smoke runs.
+web-test: web
+	ctest --test-dir build-web --output-on-failure -j $(JOBS) -L unit
 
 # The page on this machine only: http://127.0.0.1:$(SERVE_PORT)/ (a Worker
 # does not start from a file:// page). Ctrl+C stops it.

@@ -466,8 +466,9 @@ constexpr const char* kHelp =
     "floor and the reference (the plain loop), in rounds, each row's ratios taken within\n"
     "each round; then prints a table of medians. `make bench ARGS='...'` passes options.\n"
     "\n"
-    "  --path P           time only the path P: plain, sse2, avx2, neon or vsx (every path\n"
-    "                     this machine runs unless told; the program takes the widest)\n"
+    "  --path P           time only the path P: plain, sse2, avx2, neon, vsx or simd128\n"
+    "                     (every path this machine runs unless told; the program takes\n"
+    "                     the widest)\n"
     "  --segment CELLS    segments of 4096 or 8192 cells (the program's choice for this\n"
     "                     machine's level-1 data cache unless told)\n"
     "  --rounds N         N timed rounds after a warm-up, N >= 5 (5 unless told)\n"
@@ -553,6 +554,8 @@ const char* TargetName() {
   return "s390x";
 #elif defined(__riscv)
   return "riscv64";
+#elif defined(__wasm__)
+  return "wasm32 (WebAssembly)";
 #else
   return "another processor";
 #endif
@@ -624,6 +627,8 @@ std::string PathLegend(SievePath path) {
       return "the program's path with NEON, 4 cells a vector (AArch64; Arm with\nNEON)";
     case SievePath::kVsx:
       return "the program's path with VSX, 4 cells a vector (POWER8 and later)";
+    case SievePath::kSimd128:
+      return "the program's path with WebAssembly's SIMD, 4 cells a vector (its\nbuild with SIMD)";
     case SievePath::kPlain:
       break;
   }

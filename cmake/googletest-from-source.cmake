@@ -9,6 +9,11 @@ if(NOT EXISTS ${SIEVEBENCH_GTEST_SOURCE_DIR}/CMakeLists.txt)
                       "(Debian package googletest; make deps installs it)")
 endif()
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+# The browser build has no threads (a module with them needs a shared memory
+# that only a cross-origin isolated page gets): GoogleTest without them.
+if(EMSCRIPTEN)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${SIEVEBENCH_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 # Third-party code: its warnings are not this project's to fix, and GCC 12

@@ -53,14 +53,22 @@ if [ ${#unnamed[@]} -gt 0 ]; then
     xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet \
       --checks=-readability-identifier-naming 2>/dev/null
 fi
+# The browser build's own code: in the native build's commands above it
+# compiles to nothing, so it is checked once more as emscripten compiles it
+# (em++'s own flags: its target and C library), with SIMD and bulk memory.
+web_only=(src/sieve/sieve_wasm.cpp)
+echo "clang-tidy: ${#web_only[@]} files as WebAssembly"
+read -r -a web_flags <<<"$(NODE_PATH=/usr/share/nodejs em++ --cflags)"
+for source in "${web_only[@]}"; do
+  clang-tidy --quiet "$source" -- "${web_flags[@]}" -msimd128 -mbulk-memory -std=c++20 -Isrc 2>/dev/null
+done
 # The browser's layer (src/platform/web) compiles only for WebAssembly: it
-# is checked as emscripten compiles it (em++'s own flags: its target and C
-# library), without a compile database.
+# is checked with the same flags, without SIMD, as the platform library is
+# compiled, and it is left out of the native commands.
 if [ ${#web[@]} -gt 0 ]; then
   echo "clang-tidy: ${#web[@]} files of the browser's layer as WebAssembly"
-  read -r -a layer_flags <<<"$(NODE_PATH=/usr/share/nodejs em++ --cflags)"
   for source in "${web[@]}"; do
-    clang-tidy --quiet "$source" -- "${layer_flags[@]}" -std=c++20 -Isrc 2>/dev/null
+    clang-tidy --quiet "$source" -- "${web_flags[@]}" -std=c++20 -Isrc 2>/dev/null
   done
 fi
 # The manual page: mandoc's checks, warnings and above.

@@ -103,6 +103,10 @@ std::int32_t Level1DataCacheBytes() {
 bool ProcessorRunsSse2() { return false; }
 bool ProcessorRunsAvx2() { return false; }
 // No portable way to ask here: the segment length takes its safe default.
+// WebAssembly cannot ask at all, and one module runs on every machine: the
+// shortest length fits twice in the 32 KB level-1 data cache of most phones
+// and PCs, where the longer one would not fit with the rest; on a 48 KB
+// cache the longer one was measured about 5% faster.
 std::int32_t Level1DataCacheBytes() { return 0; }
 
 #endif  // x86
@@ -124,3 +128,7 @@ bool ProcessorRunsVsx() {
   return false;
 #endif
 }
+
+// A module with SIMD instructions in it validates only where the engine runs
+// them all, so a build that has the path runs it.
+bool ProcessorRunsSimd128() { return SIEVEBENCH_WASM_SIMD != 0; }

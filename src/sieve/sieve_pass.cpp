@@ -21,7 +21,8 @@
 // The files of the pass: sieve_segments.h and .cpp, the segment machinery
 // that every path shares (how a pass goes through the cells is told there);
 // one file per instruction-set family, sieve_plain.cpp (any processor),
-// sieve_x86.cpp (SSE2, AVX2), sieve_arm.cpp (NEON), sieve_power.cpp (VSX);
+// sieve_x86.cpp (SSE2, AVX2), sieve_arm.cpp (NEON), sieve_power.cpp (VSX),
+// sieve_wasm.cpp (WebAssembly's 128-bit SIMD);
 // sieve_features.cpp, what the processor offers. The counting build of the
 // tests compiles the same files.
 #include "sieve/sieve_pass.h"
@@ -54,6 +55,7 @@ SievePath SupportedSievePath() {
   if (ProcessorRunsSse2()) return SievePath::kSse2;
   if (ProcessorRunsNeon()) return SievePath::kNeon;
   if (ProcessorRunsVsx()) return SievePath::kVsx;
+  if (ProcessorRunsSimd128()) return SievePath::kSimd128;
   return SievePath::kPlain;
 }
 
@@ -67,6 +69,8 @@ bool SievePathRuns(SievePath path) {
       return ProcessorRunsNeon();
     case SievePath::kVsx:
       return ProcessorRunsVsx();
+    case SievePath::kSimd128:
+      return ProcessorRunsSimd128();
     case SievePath::kPlain:
       break;
   }
@@ -106,6 +110,8 @@ std::int32_t ChosenSieveSegmentCells() {
 
 const char* SievePathName(SievePath path) {
   switch (path) {
+    case SievePath::kSimd128:
+      return "simd128";
     case SievePath::kVsx:
       return "vsx";
     case SievePath::kNeon:
@@ -136,6 +142,10 @@ std::int32_t SievePass(std::int32_t* cells) {
 #if SIEVEBENCH_VSX
     case SievePath::kVsx:
       return SievePassVsx(cells, segmentCells);
+#endif
+#if SIEVEBENCH_WASM_SIMD
+    case SievePath::kSimd128:
+      return SievePassSimd128(cells, segmentCells);
 #endif
     default:
       return SievePassPlain(cells, segmentCells);

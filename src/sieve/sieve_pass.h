@@ -18,19 +18,20 @@ std::int32_t SievePass(std::int32_t* cells);
 
 // The x86 paths are ordered from narrowest to widest; an x86 processor that
 // runs one of them runs every narrower one. NEON is the Arm path, on AArch64
-// and on 32-bit Arm; VSX the POWER path.
+// and on 32-bit Arm; VSX the POWER path; simd128 the WebAssembly one.
 enum class SievePath : std::int32_t {
-  kPlain,  // one cell at a time, any processor
-  kSse2,   // 4 cells at a time (128-bit SSE2), every x86-64 processor
-  kAvx2,   // 8 cells at a time (256-bit AVX2)
-  kNeon,   // 4 cells at a time (128-bit Advanced SIMD): every AArch64 processor, and
-           // the 32-bit Arm ones that report it
-  kVsx,    // 4 cells at a time (128-bit VSX), every POWER8 and later (ppc64le)
+  kPlain,    // one cell at a time, any processor
+  kSse2,     // 4 cells at a time (128-bit SSE2), every x86-64 processor
+  kAvx2,     // 8 cells at a time (256-bit AVX2)
+  kNeon,     // 4 cells at a time (128-bit Advanced SIMD): every AArch64 processor, and
+             // the 32-bit Arm ones that report it
+  kVsx,      // 4 cells at a time (128-bit VSX), every POWER8 and later (ppc64le)
+  kSimd128,  // 4 cells at a time (WebAssembly's 128-bit SIMD), in a module built with it
 };
 
 // Every path, for the tests and the benchmark that go through them all.
 constexpr SievePath kSievePaths[] = {SievePath::kPlain, SievePath::kSse2, SievePath::kAvx2,
-                                     SievePath::kNeon, SievePath::kVsx};
+                                     SievePath::kNeon,  SievePath::kVsx,  SievePath::kSimd128};
 
 // The widest path that this processor runs and this operating system allows
 // (AVX2 also needs the system to save the 256-bit registers).
@@ -47,7 +48,7 @@ void ChooseSievePath(SievePath path);
 // for this processor if none is chosen yet.
 SievePath ChosenSievePath();
 
-// "plain", "sse2", "avx2", "neon" or "vsx".
+// "plain", "sse2", "avx2", "neon", "vsx" or "simd128".
 const char* SievePathName(SievePath path);
 
 // Every segment length, in cells, that the choice can give: 16 KB, which

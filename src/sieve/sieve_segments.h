@@ -51,6 +51,11 @@
 #else
 #define SIEVEBENCH_VSX 0
 #endif
+#if defined(__wasm_simd128__)
+#define SIEVEBENCH_WASM_SIMD 1  // a WebAssembly module built with -msimd128
+#else
+#define SIEVEBENCH_WASM_SIMD 0
+#endif
 
 // The functions with the pass's loops are called, never inlined, and start
 // on a 64-byte boundary, so that each loop keeps its place within the
@@ -278,6 +283,7 @@ std::int32_t SievePassSse2(std::int32_t* cells, std::int32_t segmentCells);
 std::int32_t SievePassAvx2(std::int32_t* cells, std::int32_t segmentCells);
 std::int32_t SievePassNeon(std::int32_t* cells, std::int32_t segmentCells);
 std::int32_t SievePassVsx(std::int32_t* cells, std::int32_t segmentCells);
+std::int32_t SievePassSimd128(std::int32_t* cells, std::int32_t segmentCells);
 
 // ---- Processor features (sieve_features.cpp) ---------------------------------
 
@@ -288,6 +294,7 @@ bool ProcessorRunsSse2();
 bool ProcessorRunsAvx2();
 bool ProcessorRunsNeon();
 bool ProcessorRunsVsx();
+bool ProcessorRunsSimd128();
 
 // The level-1 data cache of the processor that runs this, in bytes, as the
 // processor reports it; 0 where it reports none or this build cannot ask.

@@ -10,6 +10,7 @@
 #include "app/failure.h"
 #include "console/text.h"
 #include "platform/win32.h"
+#include "support/child_processes.h"
 #include "support/key_records.h"
 #include "support/test_console.h"
 #include "support/test_heap.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int kGoOnCodes[] = {0, kFailureOutOfMemory, kFailureHeapRelease - 1};
 
 TEST(FailureRuleTest, NoMemoryLetsTheRunGoOn) {
+#if SIEVEBENCH_CHILD_PROCESSES
   // The call returns: the child reaches its own exit, with a code that
   // neither a normal exit (0) nor the fatal one (255) gives, and has written
   // nothing to standard error. _Exit, so that no exit handler writes either:
@@ -35,6 +37,7 @@ TEST(FailureRuleTest, NoMemoryLetsTheRunGoOn) {
         ::testing::ExitedWithCode(kWentOn), "^$")
         << code;
   }
+#endif
 
   // And leaves nothing behind: the screen, the cursor, the typed keys and
   // the heap are as they were.
@@ -53,9 +56,11 @@ TEST(FailureRuleTest, NoMemoryLetsTheRunGoOn) {
   EXPECT_EQ(calls.writes + calls.scrolls + calls.cursorPlacements + calls.cursorInfoSets, 0);
   EXPECT_EQ(PendingInputRecords(console.input()), pending);
   EXPECT_EQ(LiveGlobalBlocks(), blocks);
+  if (!SIEVEBENCH_CHILD_PROCESSES) GTEST_SKIP() << "the exit checks: " << kNoChildProcesses;
 }
 
 TEST(FailureRuleTest, CodesFrom241EndTheProcessAtOnceWith255) {
+#if SIEVEBENCH_CHILD_PROCESSES
   for (int code : {kFailureHeapRelease, 255, 1000}) {
     // An exit code of 0 would mean the call returned.
     EXPECT_EXIT(
@@ -66,8 +71,12 @@ TEST(FailureRuleTest, CodesFrom241EndTheProcessAtOnceWith255) {
         ::testing::ExitedWithCode(255), "")
         << code;
   }
+#else
+  GTEST_SKIP() << kNoChildProcesses;
+#endif
 }
 
+#if SIEVEBENCH_CHILD_PROCESSES
 // A typed text of two characters, as ReadLine makes it, released while the
 // heap refuses to take memory back.
 void ReleaseTextWithoutAHeap() {
@@ -77,14 +86,19 @@ void ReleaseTextWithoutAHeap() {
   FailGlobalFree(true);
   ReleaseText(text);
 }
+#endif
 
 TEST(FailureRuleTest, TypedTextWhoseMemoryCannotBeReturnedEndsTheProcess) {
+#if SIEVEBENCH_CHILD_PROCESSES
   EXPECT_EXIT(
       {
         ReleaseTextWithoutAHeap();
         std::exit(0);
       },
       ::testing::ExitedWithCode(255), "");
+#else
+  GTEST_SKIP() << kNoChildProcesses;
+#endif
 }
 
 }  // namespace

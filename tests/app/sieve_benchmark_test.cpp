@@ -14,6 +14,7 @@
 #include "clock/time_of_day.h"
 #include "console/number_text.h"
 #include "console/screen_writer.h"
+#include "support/child_processes.h"
 #include "support/key_records.h"
 #include "support/memory_console.h"
 #include "support/test_heap.h"
@@ -79,14 +80,17 @@ TEST_F(BenchmarkRunTest, NoMemoryForTheTypedTextStillEndsNormally) {
   EXPECT_EQ(Row(2), "ab");
 }
 
+#if SIEVEBENCH_CHILD_PROCESSES
 // Checked as the dying process exits: anything on the screen turns its exit
 // code into 1.
 HANDLE screenToCheck = nullptr;
 void ExitWithOneIfAnythingWasShown() {
   if (MemoryConsoleRow(screenToCheck, 0).find_first_not_of(' ') != std::string::npos) _exit(1);
 }
+#endif
 
 TEST_F(BenchmarkRunTest, NoWorkArrayEndsAtOnceWithNothingShown) {
+#if SIEVEBENCH_CHILD_PROCESSES
   Type("\r");
   EXPECT_EXIT(
       {
@@ -98,9 +102,13 @@ TEST_F(BenchmarkRunTest, NoWorkArrayEndsAtOnceWithNothingShown) {
         ExitProcess(0);
       },
       ::testing::ExitedWithCode(255), "");
+#else
+  GTEST_SKIP() << kNoChildProcesses;
+#endif
 }
 
 TEST_F(BenchmarkRunTest, FailingToReturnTheWorkArrayIsFatal) {
+#if SIEVEBENCH_CHILD_PROCESSES
   Type("\r");
   EXPECT_EXIT(
       {
@@ -109,9 +117,13 @@ TEST_F(BenchmarkRunTest, FailingToReturnTheWorkArrayIsFatal) {
         ExitProcess(0);
       },
       ::testing::ExitedWithCode(255), "");
+#else
+  GTEST_SKIP() << kNoChildProcesses;
+#endif
 }
 
 TEST_F(BenchmarkRunTest, TheProcessExitsWithZeroAfterANormalRun) {
+#if SIEVEBENCH_CHILD_PROCESSES
   Type("\r");
   EXPECT_EXIT(
       {
@@ -122,6 +134,9 @@ TEST_F(BenchmarkRunTest, TheProcessExitsWithZeroAfterANormalRun) {
         RunProgram();
       },
       ::testing::ExitedWithCode(0), "");
+#else
+  GTEST_SKIP() << kNoChildProcesses;
+#endif
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ TEST_F(ControlWord, WordDecidesRounding) {
   LoadControlWord(kStandardControlWord);
   EXPECT_EQ(down, 1.0L);
 }
+#else
+TEST_F(ControlWord, WordDecidesRounding) {
+  GTEST_SKIP() << "no x87 on this processor: the word is only stored here";
+}
 #endif
 
 }  // namespace

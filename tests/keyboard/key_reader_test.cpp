@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <thread>
 
+#include "support/child_processes.h"
 #include "support/key_records.h"
 #include "support/test_console.h"
 
@@ -148,6 +149,7 @@ TEST(KeyReaderTest, NextCharWithoutConsoleInputAnswersEnterAtOnce) {
 // With an empty buffer, or peeks failing on a valid handle, NextChar waits:
 // run it in a child process and see that it is still waiting a while later.
 TEST(KeyReaderTest, NextCharKeepsWaitingWhileNoKeyCanBeSeen) {
+  if (!SIEVEBENCH_CHILD_PROCESSES) GTEST_SKIP() << kNoChildProcesses;
   for (bool failPeek : {false, true}) {
     TestConsole console(10, 3);
     QueueInputRecord(console.input(), Release('a', 0x1E));

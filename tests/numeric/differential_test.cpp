@@ -241,4 +241,14 @@ TEST(FromInteger, MatchesFild) {
 
 }  // namespace
 
+#else  // no x87
+
+#include <gtest/gtest.h>
+
+// Said in the test report, not left out unseen: without an x87 there is no
+// oracle to draw pairs against, and the stored table stands in.
+TEST(X87Differential, NeedsTheX87) {
+  GTEST_SKIP() << "no x87 on this processor: edge_table_test.cpp checks the stored results";
+}
+
 #endif

@@ -51,6 +51,10 @@ TEST(EdgeTable, StoredResultsAreTheX87s) {
         << operations::Describe(row.op, OperandA(row), OperandB(row));
   }
 }
+#else
+TEST(EdgeTable, StoredResultsAreTheX87s) {
+  GTEST_SKIP() << "no x87 on this processor to hold the stored results to";
+}
 #endif
 
 }  // namespace

@@ -120,6 +120,12 @@ SystemAnswer SystemPath() {
                                                                 : SievePath::kPlain);
 }
 
+#elif defined(__wasm__)
+
+// A module has SIMD as it was built (TheBaselinePathOfTheTarget), and no
+// system to ask.
+SystemAnswer SystemPath() { return Unknown("WebAssembly: the module's build decides the path"); }
+
 #else
 
 SystemAnswer SystemPath() { return Unknown("no vector path for this processor family"); }

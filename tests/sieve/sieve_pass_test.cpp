@@ -116,18 +116,22 @@ TEST(SievePathTest, EveryPathHasItsName) {
   const struct {
     SievePath path;
     const char* name;
-  } cases[] = {{SievePath::kPlain, "plain"},
-               {SievePath::kSse2, "sse2"},
-               {SievePath::kAvx2, "avx2"},
-               {SievePath::kNeon, "neon"},
-               {SievePath::kVsx, "vsx"}};
+  } cases[] = {{SievePath::kPlain, "plain"}, {SievePath::kSse2, "sse2"},
+               {SievePath::kAvx2, "avx2"},   {SievePath::kNeon, "neon"},
+               {SievePath::kVsx, "vsx"},     {SievePath::kSimd128, "simd128"}};
   for (const auto& c : cases) EXPECT_STREQ(SievePathName(c.path), c.name);
 }
 
 // Each target's widest path where the build has it in its baseline; 32-bit
-// Arm and x86 choose at run time.
+// Arm and x86 choose at run time. A WebAssembly module has SIMD or not as it
+// was built, the program's twice.
 TEST(SievePathTest, TheBaselinePathOfTheTarget) {
-#if defined(__aarch64__)
+#if defined(__wasm_simd128__)
+  EXPECT_EQ(SupportedSievePath(), SievePath::kSimd128);
+#elif defined(__wasm__)
+  EXPECT_EQ(SupportedSievePath(), SievePath::kPlain);
+  EXPECT_FALSE(SievePathRuns(SievePath::kSimd128));
+#elif defined(__aarch64__)
   EXPECT_EQ(SupportedSievePath(), SievePath::kNeon);
 #elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
   EXPECT_EQ(SupportedSievePath(), SievePath::kVsx);
@@ -152,6 +156,10 @@ TEST(SievePathTest, TheSegmentLengthFitsTheCache) {
   // Whatever this processor reports, the choice is a length the tests cover.
   const std::int32_t chosen = SupportedSieveSegmentCells();
   EXPECT_TRUE(chosen == kSieveSegmentLengths[0] || chosen == kSieveSegmentLengths[1]) << chosen;
+#if defined(__wasm__)
+  // WebAssembly has no cache to ask: the shortest, which fits everywhere.
+  EXPECT_EQ(chosen, kSieveSegmentLengths[0]);
+#endif
 }
 
 TEST(SievePathTest, EveryX86ProcessorOf64BitsRunsSse2) {
