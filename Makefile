@@ -20,7 +20,8 @@ CONFIG := -DSIEVEBENCH_WERROR=ON
 .PHONY: run install build check test deps lint unit e2e bench clean windows wine-test package \
   package-test \
   reliability sanitize fuzz-build fuzz-smoke fuzz \
-  ports-test clang clang-test libcxx libcxx-test web web-test $(CROSS) $(CROSS:%=%-test)
+  ports-test clang clang-test libcxx libcxx-test web web-test serve web-e2e $(CROSS) \
+  $(CROSS:%=%-test)
 
 # No tests and no benchmark, so GoogleTest is not needed, and only the
 # program is compiled. The build talks into build-run/build.log, shown only
@@ -58,7 +59,8 @@ build:
 deps:
 	bash tools/deps.sh
 
-test: deps lint build unit e2e package package-test wine-test reliability ports-test web-test
+test: deps lint build unit e2e package package-test wine-test reliability ports-test web-test \
+  web-e2e
 
 # clang-format over every C++ file, clang-tidy over src/ (.clang-tidy).
 lint: deps
@@ -113,10 +115,11 @@ wine-test: windows
 	ctest --test-dir build-win64 --output-on-failure -j $(JOBS)
 
 # dist/: CPack's packages of every build (cmake/packaging.cmake): a .tar.gz
-# and a .deb per Linux target, a ZIP per Windows target, and SHA256SUMS.
-# The builds it packs are made first (make build, windows and the cross
-# targets), their messages kept in build/package.log and each CPack's in
-# build-*/cpack.log, shown only when something fails. MAINTAINER, "Name
+# and a .deb per Linux target, a ZIP per Windows target, the web page's
+# site as a ZIP (cmake/web.cmake), and SHA256SUMS. The builds it packs are
+# made first (make build, windows, the cross targets and web), their
+# messages kept in build/package.log and each CPack's in build-*/cpack.log,
+# shown only when something fails. MAINTAINER, "Name
 # <address>", is the Debian packages' maintainer; left empty, the packages
 # say that it is unset (cmake/packaging.cmake).
 PACKAGE_BUILDS := $(BUILD) $(CROSS:%=build-%) build-win32 build-win64
@@ -124,8 +127,8 @@ PACKAGE_LOG := $(BUILD)/package.log
 MAINTAINER :=
 package:
 	@mkdir -p $(BUILD)
-	@echo 'Building the native, Linux cross and Windows programs and packing them into dist/ ...'
-	@$(MAKE) --no-print-directory build windows $(CROSS) >$(PACKAGE_LOG) 2>&1 || \
+	@echo 'Building the native, Linux cross, Windows and web programs and packing them into dist/ ...'
+	@$(MAKE) --no-print-directory build windows $(CROSS) web >$(PACKAGE_LOG) 2>&1 || \
 	  { cat $(PACKAGE_LOG); exit 1; }
 	@rm -rf dist
 	@mkdir -p dist
@@ -137,6 +140,8 @@ package:
 	  find $$b/cpack -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.deb' -o -name '*.zip' \) \
 	    -exec cp {} dist/ \; ; \
 	done
+	@cmake --build build-web --target web_zip >>$(PACKAGE_LOG) 2>&1 || { cat $(PACKAGE_LOG); exit 1; }
+	@cp build-web/sievebench-*-web.zip dist/
 	@cd dist && sha256sum -- * >SHA256SUMS
 	@echo "dist/: $$(ls dist | grep -vcx SHA256SUMS) packages and SHA256SUMS"
 
@@ -232,6 +237,20 @@ web: deps
 # the plain one and the one with SIMD, and the benchmark's smoke runs.
 web-test: web
 	ctest --test-dir build-web --output-on-failure -j $(JOBS) -L unit
+
+# The page on this machine only: http://127.0.0.1:$(SERVE_PORT)/ (a Worker
+# does not start from a file:// page). Ctrl+C stops it.
+SERVE_PORT := 8000
+serve: web
+	@echo "Serving build-web/site/ at http://127.0.0.1:$(SERVE_PORT)/ - Ctrl+C stops."
+	cd build-web/site && python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1
+
+# The page in Debian's Chromium (headless), driven by puppeteer-core
+# (tests/web, installed by make deps), served from localhost by the tests
+# themselves; and the page's pure parts under node.
+WEB_TESTS := tests/web/screen_model_test.mjs tests/web/asyncify_test.mjs tests/web/page_test.mjs
+web-e2e: web
+	node --test $(WEB_TESTS)
 
 clean:
 	rm -rf $(BUILD) $(RUN_BUILD) build-win32 build-win64 build-wine build-asan build-fuzz \

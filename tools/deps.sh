@@ -36,8 +36,10 @@ packages=(
   # Keys typed on that xterm's keyboard (line wrapping as found).
   xdotool
   # The browser build: Debian's emscripten (its WebAssembly compiler and
-  # libraries), node to run its tests, and a real Chromium for the page.
-  emscripten nodejs chromium
+  # libraries), node to run its tests, and a real Chromium for the page,
+  # with the monospace font the page asks for first (DejaVu Sans Mono: every
+  # glyph of the console's code page).
+  emscripten nodejs chromium fonts-dejavu-core
 )
 packages_i386=(wine32 libc6)
 
@@ -45,6 +47,28 @@ if [ -n "${SIEVEBENCH_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$SIEVEBENCH_EXTRA_PACKAGES"
   packages+=("${extra[@]}")
 fi
+
+# The web page's tests drive Chromium with puppeteer-core from npm, pinned
+# by tests/web/package-lock.json: installed with `npm ci` into
+# tests/web/node_modules, again only when the lock file has changed since.
+install_web_test_packages() {
+  local web stamp
+  web="$(dirname "$0")/../tests/web"
+  stamp=$web/node_modules/.sievebench-lock
+  # Debian's own nodejs leaves npm to a package of its own; other builds of
+  # nodejs bring npm and conflict with that package.
+  if ! command -v npm >/dev/null; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "npm is missing. Run as root: apt-get install -y npm" >&2
+      exit 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
+  fi
+  if [ -f "$stamp" ] && cmp -s "$web/package-lock.json" "$stamp"; then return 0; fi
+  echo "npm ci in $web"
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$web/package-lock.json" "$stamp"
+}
 
 missing=()
 for package in "${packages[@]}" "${packages_i386[@]/%/:i386}"; do
@@ -55,7 +79,10 @@ for package in "${packages[@]}" "${packages_i386[@]/%/:i386}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_web_test_packages
+  exit 0
+fi
 
 needs_i386=false
 for package in "${missing[@]}"; do
@@ -76,3 +103,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_web_test_packages

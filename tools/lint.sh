@@ -33,10 +33,17 @@ pending() {
 mapfile -t product < <(git ls-files 'src/*.cpp')
 checked=()
 unnamed=()
+web=()
 for source in "${product[@]}"; do
-  if pending "$source"; then unnamed+=("$source"); else checked+=("$source"); fi
+  if [[ $source == src/platform/web/* ]]; then
+    web+=("$source")
+  elif pending "$source"; then
+    unnamed+=("$source")
+  else
+    checked+=("$source")
+  fi
 done
-echo "clang-tidy: ${#product[@]} files (${#unnamed[@]} without the naming check)"
+echo "clang-tidy: $((${#product[@]} - ${#web[@]})) files (${#unnamed[@]} without the naming check)"
 if [ ${#checked[@]} -gt 0 ]; then
   printf '%s\n' "${checked[@]}" |
     xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet 2>/dev/null
@@ -55,13 +62,26 @@ read -r -a web_flags <<<"$(NODE_PATH=/usr/share/nodejs em++ --cflags)"
 for source in "${web_only[@]}"; do
   clang-tidy --quiet "$source" -- "${web_flags[@]}" -msimd128 -mbulk-memory -std=c++20 -Isrc 2>/dev/null
 done
+# The browser's layer (src/platform/web) compiles only for WebAssembly: it
+# is checked with the same flags, without SIMD, as the platform library is
+# compiled, and it is left out of the native commands.
+if [ ${#web[@]} -gt 0 ]; then
+  echo "clang-tidy: ${#web[@]} files of the browser's layer as WebAssembly"
+  for source in "${web[@]}"; do
+    clang-tidy --quiet "$source" -- "${web_flags[@]}" -std=c++20 -Isrc 2>/dev/null
+  done
+fi
 # The manual page: mandoc's checks, warnings and above.
 echo "mandoc: doc/sievebench.1"
 mandoc -T lint -W warning doc/sievebench.1
 # JavaScript: node's syntax check of the ES modules (.mjs, and the page's
-# keys module, a module by its use though named .js).
+# modules, modules by their use though named .js) and of the worker's
+# scripts (worker.js, and page_bridge.js, which emscripten links in).
 mapfile -t modules < <(git ls-files '*.mjs')
-echo "node --check: $((${#modules[@]} + 1)) modules"
+page_modules=(src/platform/web/keys.js src/platform/web/page.js src/platform/web/screen_model.js)
+scripts=(src/platform/web/worker.js src/platform/web/page_bridge.js)
+echo "node --check: $((${#modules[@]} + ${#page_modules[@]})) modules, ${#scripts[@]} scripts"
 for module in "${modules[@]}"; do node --check "$module"; done
-node --input-type=module --check <src/platform/web/keys.js
+for module in "${page_modules[@]}"; do node --input-type=module --check <"$module"; done
+for script in "${scripts[@]}"; do node --check "$script"; done
 echo "lint: clean"

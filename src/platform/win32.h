@@ -1,8 +1,9 @@
 // The Win32 subset that sievebench calls: console, heap, local time and
 // process. On Windows these are the system's own, from the system headers
-// and kernel32. On Linux the project declares them here with the same names,
-// records and constants, and implements them itself (the other files of this
-// folder) over a small handle table and the user's terminal.
+// and kernel32. On Linux and in the browser the project declares them here
+// with the same names, records and constants, and implements them itself:
+// platform/linux over a small handle table and the user's terminal,
+// platform/web over a console of cells drawn by a web page.
 #pragma once
 
 #if defined(_WIN32)
@@ -15,7 +16,7 @@
 #endif
 #include <windows.h>
 
-#else  // Linux: the project's own declarations.
+#else  // Linux and the browser: the project's own declarations.
 
 // Win32's names, as Win32 spells them.
 // NOLINTBEGIN(readability-identifier-naming)

@@ -17,6 +17,8 @@
   of the machine;
 - every Windows ZIP holds sievebench.exe, a README.txt and the licence as
   LICENSE.txt, both with CRLF line ends;
+- the web ZIP holds the site (the page, its worker, both programs and the
+  licence) at its top;
 - SHA256SUMS covers every package and matches;
 - make install (which says one line) and cmake --install --strip put the
   program, stripped, the manual page, the README and the licence under
@@ -216,6 +218,20 @@ def check_zip(archive):
            f"{archive}: README.txt does not tell the x86 paths")
 
 
+def check_web_zip(archive):
+    """The site for a static web host: the page and both programs at the top."""
+    with zipfile.ZipFile(archive) as z:
+        names = set(z.namelist())
+        for name in ("index.html", "style.css", "page.js", "screen_model.js", "keys.js",
+                     "worker.js", "LICENSE.txt", "sievebench.js", "sievebench.wasm",
+                     "sievebench_simd.js", "sievebench_simd.wasm"):
+            expect(name in names, f"{archive}: no {name} at the top")
+        for name in ("sievebench.wasm", "sievebench_simd.wasm"):
+            expect(z.read(name)[:4] == b"\0asm", f"{archive}: {name} is no WebAssembly module")
+        expect(b"<noscript>" in z.read("index.html"), f"{archive}: index.html has no <noscript>")
+        expect(b"MIT License" in z.read("LICENSE.txt"), f"{archive}: LICENSE.txt is not the licence")
+
+
 def check_sums(dist):
     packages = sorted(os.path.basename(p) for p in glob.glob(os.path.join(dist, "*"))
                       if not p.endswith("SHA256SUMS"))
@@ -284,7 +300,8 @@ def main():
     for archive in sorted(glob.glob(os.path.join(dist, "*.tar.gz"))):
         cases.append((os.path.basename(archive), check_tarball, archive))
     for archive in sorted(glob.glob(os.path.join(dist, "*.zip"))):
-        cases.append((os.path.basename(archive), check_zip, archive))
+        check = check_web_zip if archive.endswith("-web.zip") else check_zip
+        cases.append((os.path.basename(archive), check, archive))
     processors = {re.sub(r".*-linux-(\w+)\.tar\.gz", r"\1", p)
                   for p in glob.glob(os.path.join(dist, "*.tar.gz"))}
     missing = set(EMULATOR) - processors

@@ -1,0 +1,19 @@
+// The heap: GlobalAlloc and GlobalFree, fixed memory only.
+#include <cstdlib>
+
+#include "platform/win32.h"
+
+// The handle is the block's address (malloc's alignment, 8 bytes in
+// WebAssembly, is what GlobalAlloc promises). A request for 0 bytes still
+// gets a block of its own, so that every success is a distinct, freeable
+// handle.
+HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
+  const SIZE_T bytes = dwBytes == 0 ? 1 : dwBytes;
+  return (uFlags & GMEM_ZEROINIT) != 0 ? std::calloc(1, bytes) : std::malloc(bytes);
+}
+
+// Null on success, as Win32 answers; freeing null does nothing.
+HGLOBAL WINAPI GlobalFree(HGLOBAL hMem) {
+  std::free(hMem);
+  return nullptr;
+}
