@@ -188,12 +188,16 @@ void HandlesAndModes() {
 // Records as the page posted them, the character in code page 437.
 void ReadingRecords() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  page.queue = {Key(true, 0xE9), Size(7, 3), Key(false, 0xE9), Key(true, 0x263A),
-                Key(true, 3, 0x2E, LEFT_CTRL_PRESSED)};
+  page.queue = {Key(true, 0xE9),
+                Size(7, 3),
+                Key(false, 0xE9),
+                Key(true, 0x263A),
+                Key(true, 3, 0x2E, LEFT_CTRL_PRESSED),
+                Key(true, 0x7F, 0x0E, LEFT_CTRL_PRESSED)};
   INPUT_RECORD records[8];
   DWORD count = 0;
   // Input mode 0: the size record is not reported, and leaves the buffer.
-  CHECK(PeekConsoleInputA(input, records, 8, &count) && count == 4);
+  CHECK(PeekConsoleInputA(input, records, 8, &count) && count == 5);
   CHECK(records[0].EventType == KEY_EVENT && records[0].Event.KeyEvent.bKeyDown);
   CHECK(static_cast<unsigned char>(records[0].Event.KeyEvent.uChar.AsciiChar) == 0x82);
   CHECK(!records[1].Event.KeyEvent.bKeyDown);
@@ -201,10 +205,11 @@ void ReadingRecords() {
   CHECK(records[3].Event.KeyEvent.uChar.AsciiChar == 3);
   CHECK(records[3].Event.KeyEvent.dwControlKeyState == LEFT_CTRL_PRESSED);
   CHECK(records[3].Event.KeyEvent.wVirtualScanCode == 0x2E);
-  CHECK(page.queue.size() == 5);  // a peek removes nothing it reports
+  CHECK(records[4].Event.KeyEvent.uChar.AsciiChar == 0x7F);  // Ctrl+Backspace
+  CHECK(page.queue.size() == 6);                             // a peek removes nothing it reports
   CHECK(ReadConsoleInputA(input, records, 1, &count) && count == 1);
   CHECK(static_cast<unsigned char>(records[0].Event.KeyEvent.uChar.AsciiChar) == 0x82);
-  CHECK(page.queue.size() == 4);  // one record taken; the rest, size record too, wait
+  CHECK(page.queue.size() == 5);  // one record taken; the rest, size record too, wait
   // With window input on, the size is reported.
   page.queue.insert(page.queue.begin(), Size(7, 3));
   SetConsoleMode(input, ENABLE_WINDOW_INPUT);
@@ -212,7 +217,7 @@ void ReadingRecords() {
   CHECK(records[0].EventType == WINDOW_BUFFER_SIZE_EVENT);
   CHECK(records[0].Event.WindowBufferSizeEvent.dwSize.X == 7);
   SetConsoleMode(input, 0);
-  CHECK(ReadConsoleInputA(input, records, 8, &count) && count == 3);
+  CHECK(ReadConsoleInputA(input, records, 8, &count) && count == 4);
   CHECK(page.queue.empty());
   CHECK(PeekConsoleInputA(input, records, 1, &count) && count == 0);
   // An empty buffer: ReadConsoleInputA waits, Sleep by Sleep, for a record.

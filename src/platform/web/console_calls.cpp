@@ -242,8 +242,9 @@ INPUT_RECORD InputRecordOf(const PageRecord& record) {
   const auto codePoint = static_cast<char32_t>(record.unicodeChar);
   int byte = codePoint == 0 ? 0 : Cp437FromCodePoint(codePoint);
   // The control characters a key gives (Ctrl+letter, Enter, Backspace, Tab,
-  // Esc) are themselves in every code page.
-  if (codePoint > 0 && codePoint < 0x20) byte = static_cast<int>(codePoint);
+  // Esc, and 0x7F for Ctrl+Backspace) are themselves in every code page, as
+  // the whole ASCII range is.
+  if (codePoint > 0 && codePoint < 0x80) byte = static_cast<int>(codePoint);
   key.uChar.AsciiChar = static_cast<CHAR>(byte < 0 ? 0 : byte);
   key.dwControlKeyState = static_cast<DWORD>(record.controlKeyState);
   return input;
