@@ -1,5 +1,5 @@
 // The heap of the test programs: GlobalAlloc and GlobalFree as the Linux
-// layer's (src/platform/linux/heap.cpp), linked ahead of the platform
+// layer's (src/platform/common/heap.cpp), linked ahead of the platform
 // library in its place, with hooks that make the heap refuse, to exercise
 // the program's failure paths, and a count of the blocks handed out.
 #pragma once

@@ -1,6 +1,7 @@
-// GetLocalTime: the browser's clock in the browser's time zone, to the
-// millisecond. Emscripten's C library reads both from JavaScript's Date (the
-// zone's offset at that instant), so the fields are those the browser shows.
+// GetLocalTime: the wall clock in the local time zone, to the millisecond.
+// On Linux the zone is glibc's (TZ, else /etc/localtime, else UTC); in the
+// browser emscripten's C library reads the clock and the zone's offset from
+// JavaScript's Date, so the fields are those the browser shows.
 #include <time.h>
 
 #include "platform/win32.h"
@@ -16,7 +17,8 @@ void WINAPI GetLocalTime(SYSTEMTIME* lpSystemTime) {
   lpSystemTime->wDay = static_cast<WORD>(local.tm_mday);
   lpSystemTime->wHour = static_cast<WORD>(local.tm_hour);
   lpSystemTime->wMinute = static_cast<WORD>(local.tm_min);
-  // A leap second (tm_sec 60) is held at 59 rather than leaving the minute.
-  lpSystemTime->wSecond = static_cast<WORD>(local.tm_sec > 59 ? 59 : local.tm_sec);
-  lpSystemTime->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
+  // A leap second (tm_sec 60) is held at 59.999 rather than leaving the day.
+  const bool leap = local.tm_sec > 59;
+  lpSystemTime->wSecond = static_cast<WORD>(leap ? 59 : local.tm_sec);
+  lpSystemTime->wMilliseconds = static_cast<WORD>(leap ? 999 : now.tv_nsec / 1000000);
 }
