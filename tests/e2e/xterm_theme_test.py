@@ -28,6 +28,22 @@ def fail(message):
     sys.exit(1)
 
 
+def start_xvfb():
+    """A virtual screen of its own: the Xvfb process and its display name,
+    which Xvfb chooses and reports on a pipe."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "640x400x24",
+                             "-nolisten", "tcp"], pass_fds=(write_fd,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as display_pipe:
+        number = display_pipe.readline().strip()
+    if not number:
+        xvfb.kill()
+        fail("Xvfb gave no display")
+    return xvfb, ":" + number
+
+
 def read_ppm(data):
     """Width, height and rows of (r, g, b) from a binary PPM (P6, 8 bits)."""
     fields = []
@@ -80,16 +96,7 @@ def main():
     try:
         shutil.copy(program, os.path.join(work, "sb"))
         # Xvfb picks a free display and writes its number to the descriptor.
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "640x400x24",
-                                 "-nolisten", "tcp"], pass_fds=(write_fd,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as display_pipe:
-            number = display_pipe.readline().strip()
-        if not number:
-            fail("Xvfb gave no display")
-        display = ":" + number
+        xvfb, display = start_xvfb()
         log = os.path.join(work, "xterm.log")
         # A bitmap font drawn without smoothing, no border inside or around
         # the window: each cell is exactly black or white, and the window's

@@ -23,7 +23,7 @@ import time
 # The screenshot helpers of the light-theme test beside this file.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xterm_theme_test import BLACK, band, fail, screenshot, white_area  # noqa: E402
+from xterm_theme_test import BLACK, band, fail, screenshot, start_xvfb, white_area  # noqa: E402
 
 COLUMNS, ROWS = 80, 24
 RESULT_TIMEOUT_S = 120
@@ -70,16 +70,7 @@ def main():
             run.write(RUN)
         with open(os.path.join(work, "probe.py"), "w") as probe:
             probe.write(PROBE)
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "640x400x24",
-                                 "-nolisten", "tcp"], pass_fds=(write_fd,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as display_pipe:
-            number = display_pipe.readline().strip()
-        if not number:
-            fail("Xvfb gave no display")
-        display = ":" + number
+        xvfb, display = start_xvfb()
         log = os.path.join(work, "xterm.log")
         xterm = subprocess.Popen(
             ["xterm", "-display", display, "-fn", "fixed", "-geometry", f"{COLUMNS}x{ROWS}+0+0",
