@@ -49,9 +49,21 @@ class Terminal:
         env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
         env.pop("TMUX", None)
         self.env = env
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "e2e",
-                  "-x", str(width), "-y", str(height), "-c", self.dir,
-                  "bash --noprofile --rcfile bashrc -i")
+        # Under a heavily loaded machine a new server was once seen to die
+        # before its client heard from it ("server exited unexpectedly"),
+        # with nothing of the case run yet: a fresh start is tried then.
+        for attempt in range(3):
+            try:
+                self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "e2e",
+                          "-x", str(width), "-y", str(height), "-c", self.dir,
+                          "bash --noprofile --rcfile bashrc -i")
+                break
+            except AssertionError as failure:
+                if "server exited unexpectedly" not in str(failure) or attempt == 2:
+                    raise
+                subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self.env,
+                               capture_output=True, timeout=30)
+                time.sleep(0.5)
         # Fixed size, whatever clients may come: there are none.
         self.tmux("set-option", "-g", "status", "off")
         self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
