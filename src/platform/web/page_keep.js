@@ -161,8 +161,9 @@ function busyWords(iterations) {
   const { count, median } = summaryOf(keep.runs, keep.build);
   const running = 'Running ' + iterations.toLocaleString('en') + ' passes...';
   if (count === 0) return running;
-  return running + ' About ' + msText(median) + ', the median of the ' +
-         (count === 1 ? 'kept run' : count + ' kept runs') + ' of the ' + buildName(keep.build) + '.';
+  return running + ' Expected: about ' + msText(median) + ' (' +
+         (count === 1 ? 'the one kept run' : 'the median of the ' + count + ' kept runs') + ' of the ' +
+         buildName(keep.build) + ').';
 }
 
 function noteResult(firstLine, resultLine, ms) {

@@ -121,9 +121,9 @@ export function readRuns(storage) {
   } else {
     return damaged;
   }
-  const runs = list.map(soundRun).filter((run) => run !== null).slice(0, MAX_RUNS);
-  // Newest first, whatever order the stored list had.
-  runs.sort((a, b) => b.at - a.at);
+  // Newest first, whatever order the stored list had; then the newest
+  // MAX_RUNS.
+  const runs = list.map(soundRun).filter((run) => run !== null).sort((a, b) => b.at - a.at).slice(0, MAX_RUNS);
   if (!sameVersion) {
     return { runs, storage, notice: { code: 'other-version', text: otherVersionNotice(runs.length, list.length) } };
   }
