@@ -347,10 +347,13 @@ describe('the page around the console, in Chromium', () => {
     await page.click('#again');
     await runToResult(page);
     assert.equal((await listed(page)).length, 3);
-    // Other addresses of the origin are not the site's: they still go to
-    // the network (and fail, offline).
-    const elsewhere = await page.evaluate(() => fetch('no-such-file.txt').then((r) => r.status, () => 'failed'));
-    assert.equal(elsewhere, 'failed');
+    // Other addresses of the origin are not the site's, nor a file of it
+    // with a query: they still go to the network (and fail, offline).
+    for (const address of ['no-such-file.txt', 'style.css?fresh']) {
+      const elsewhere = await page.evaluate((url) => fetch(url).then((r) => r.status, () => 'failed'), address);
+      assert.equal(elsewhere, 'failed', address);
+    }
+    assert.equal(await page.evaluate(() => fetch('style.css').then((r) => r.status)), 200);
     assert.deepEqual(page.errors, []);
     await context.close();
   });

@@ -56,12 +56,16 @@ async function dropOlderBuilds() {
   }
 }
 
-// The name of a request's file relative to the scope; '' for the scope
-// itself, which is index.html.
-function nameOf(url) {
+// The name of a request's file relative to the scope, the scope itself
+// being index.html; null for any other address. A query is no file of the
+// site, except on the page's own address (a link's tracking tail, say).
+function nameOf(request) {
   const scope = self.registration.scope;
-  if (!url.startsWith(scope)) return null;
-  const name = url.slice(scope.length).replace(/[?#].*$/, '');
+  const url = new URL(request.url);
+  if (url.search !== '' && request.mode !== 'navigate') return null;
+  const address = url.origin + url.pathname;
+  if (!address.startsWith(scope)) return null;
+  const name = address.slice(scope.length);
   return name === '' ? 'index.html' : name;
 }
 
@@ -85,7 +89,7 @@ self.addEventListener('message', (event) => {
 
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  const name = nameOf(event.request.url);
+  const name = nameOf(event.request);
   if (name === null || !NAMES.has(name)) return;
   event.respondWith(fromCache(event.request, name));
 });
