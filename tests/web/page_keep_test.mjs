@@ -95,6 +95,14 @@ async function goOffline(page) {
   return session;
 }
 
+// Waits until the site's service worker is active: its files are kept.
+function siteKept(page, timeoutMs = 20000) {
+  return page.evaluate((ms) => Promise.race([
+    navigator.serviceWorker.ready.then(() => true),
+    new Promise((resolve, reject) => setTimeout(() => reject(new Error(`no active service worker after ${ms} ms`)), ms)),
+  ]), timeoutMs);
+}
+
 // A stored list as the page writes it, of runs of the given milliseconds.
 function storedList(times, version = 1) {
   const runs = times.map((ms, i) => ({
@@ -336,7 +344,7 @@ describe('the page around the console, in Chromium', () => {
     const context = await newContext();
     const page = await openPage(context);
     await runToResult(page);
-    await page.evaluate(() => navigator.serviceWorker.ready);
+    await siteKept(page);
     await goOffline(page);
     await page.reload();
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);
@@ -386,7 +394,7 @@ describe('the page around the console, in Chromium', () => {
     try {
       const page = await openPage(context, { url });
       await runToResult(page);
-      await page.evaluate(() => navigator.serviceWorker.ready);
+      await siteKept(page);
       await page.reload();
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
 
