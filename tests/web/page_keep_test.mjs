@@ -20,6 +20,7 @@ import {
 const here = path.dirname(fileURLToPath(import.meta.url));
 const SOURCE = path.resolve(here, '../..');
 const DESKTOP = { width: 1024, height: 720 };
+const SHOTS = path.resolve(SITE, '../screenshots');
 const STORE_KEY = 'sievebench-runs';
 
 let browser;
@@ -167,6 +168,8 @@ describe('the page around the console, in Chromium', () => {
                  `SIMD build: 2 runs, best ${Math.min(first.ms, second.ms)} ms, median ${medianText} ms.`);
     // After the reload, the title is still the last result's.
     assert.equal(await page.title(), `${second.ms} ms - sievebench`);
+    fs.mkdirSync(SHOTS, { recursive: true });
+    await page.screenshot({ path: path.join(SHOTS, 'runs-kept.png') });
 
     await page.click('#clear-runs');
     assert.deepEqual(await listed(page), []);
@@ -188,6 +191,15 @@ describe('the page around the console, in Chromium', () => {
     const page = await openPage(context);
     assert.equal(await page.$eval('#copy-result', (button) => button.disabled), true, 'nothing to copy yet');
     const { ms } = await runToResult(page);
+    // A second tab of the page keeps a run after it: this one lists it,
+    // and its title and copy are still its own result.
+    const other = await openPage(context);
+    const later = await runToResult(other);
+    await page.waitForFunction(() => document.querySelectorAll('#runs-list li').length === 2);
+    assert.equal((await listed(page))[0].ms, `${later.ms} ms`);
+    assert.equal(await page.title(), `${ms} ms - sievebench`);
+    await other.close();
+    await page.bringToFront();
     await page.click('#copy-result');
     await page.waitForFunction(() => /^Copied/.test(document.getElementById('run-note').textContent));
     const copied = await page.evaluate(() => navigator.clipboard.readText());

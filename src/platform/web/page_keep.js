@@ -29,6 +29,7 @@ const version = document.getElementById('version');
 const keep = {
   storage: null,     // localStorage, or null where the browser refuses it
   runs: [],          // the runs shown, newest first (results_store.js's form)
+  last: null,        // this page's last run, until the list is cleared
   said: new Set(),   // the notices already shown, by code: each once a page
   build: 'plain',    // the build of the run under way
   phase: 'idle',     // 'starting' until the first line, 'passes' until the result, then 'done'
@@ -37,6 +38,12 @@ const keep = {
 };
 
 // ---- The list ------------------------------------------------------------------
+
+// The run the title shows and the controls copy or share: this page's
+// last, else the newest kept (from an earlier visit or another tab).
+function chosenRun() {
+  return keep.last !== null ? keep.last : keep.runs[0];
+}
 
 function dateText(at) {
   return new Date(at).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'medium' });
@@ -78,7 +85,7 @@ function showRuns() {
   clearButton.hidden = keep.runs.length === 0;
   copyButton.disabled = keep.runs.length === 0;
   shareButton.disabled = keep.runs.length === 0;
-  document.title = titleOf(keep.runs.length > 0 ? keep.runs[0].ms : null);
+  document.title = titleOf(keep.runs.length > 0 ? chosenRun().ms : null);
 }
 
 // A notice about keeping, shown once a page whatever comes after.
@@ -108,7 +115,7 @@ function storageOfPage() {
 // ---- Copy and share --------------------------------------------------------------
 
 function resultText() {
-  return shareTextOf(keep.runs[0], addressOf(location.href));
+  return shareTextOf(chosenRun(), addressOf(location.href));
 }
 
 // Where the browser copies nothing, the text is shown selected, for the
@@ -127,7 +134,7 @@ async function copyResult() {
   try {
     await navigator.clipboard.writeText(text);
     shareText.hidden = true;
-    runNote.textContent = 'Copied the result of ' + msText(keep.runs[0].ms) + '.';
+    runNote.textContent = 'Copied the result of ' + msText(chosenRun().ms) + '.';
   } catch (error) {
     offerByHand(text, 'This browser would not copy the result.');
   }
@@ -137,7 +144,7 @@ async function shareResult() {
   if (keep.runs.length === 0) return;
   const text = resultText();
   try {
-    await navigator.share({ title: titleOf(keep.runs[0].ms), text });
+    await navigator.share({ title: titleOf(chosenRun().ms), text });
   } catch (error) {
     // Dismissing the system's sheet is no failure.
     if (error && error.name === 'AbortError') return;
@@ -174,6 +181,7 @@ function noteResult(firstLine, resultLine, ms) {
     hardwareConcurrency: navigator.hardwareConcurrency,
   });
   const run = { lines: [firstLine, resultLine], ms, build: keep.build, at: Date.now(), ...device };
+  keep.last = run;
   take(keepRun(keep.storage, keep.runs, run));
 }
 
@@ -265,6 +273,7 @@ export function keepInit() {
     shareButton.addEventListener('click', shareResult);
   }
   clearButton.addEventListener('click', () => {
+    keep.last = null;
     take(clearRuns(keep.storage));
     shareText.hidden = true;
     runNote.textContent = 'The list is cleared.';
