@@ -74,8 +74,8 @@ foreach(program sievebench sievebench_simd)
     list(APPEND site_files ${SIEVEBENCH_WEB_SITE}/${program}.${suffix})
   endforeach()
 endforeach()
-# At every build, since a commit changes nothing the build tracks; the file
-# is rewritten only when its text changes.
+# site_info.js is written at every build, since a new commit changes no file
+# the build tracks; its text, and so its date, changes only with the commit.
 add_custom_target(web_site_info
                   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}
                           -DOUTPUT=${SIEVEBENCH_WEB_SITE}/site_info.js -DVERSION=${PROJECT_VERSION}
