@@ -214,6 +214,17 @@ describe('the page around the console, in Chromium', () => {
     await page.keyboard.press('Enter');
     assert.doesNotMatch(await textOf(page, '#status'), /has ended/);
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), copied);
+    // Nor is a paste there typed into the console: a key typed after it
+    // comes first on the line.
+    await page.$eval('#copy-result', (button) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', 'zz');
+      button.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    await page.focus('#keyboard');
+    await page.keyboard.type('q');
+    const rows = await waitForRows(page, (r) => /[qz]/.test(r[resultRow(r) + 1] ?? ''), 'the typed key');
+    assert.equal(rows[resultRow(rows) + 1].trimEnd(), 'q');
     assert.deepEqual(page.errors, []);
     await context.close();
   });

@@ -278,10 +278,11 @@ export function keepInit() {
     shareText.hidden = true;
     runNote.textContent = 'The list is cleared.';
   });
-  // Keys on the panel's controls are the panel's (Enter on a button, Ctrl+C
-  // in the text), not the program's.
-  for (const element of [panel, update]) element.addEventListener('keydown', (event) => event.stopPropagation());
-  for (const element of [panel, update]) element.addEventListener('keyup', (event) => event.stopPropagation());
+  // Keys and pastes on the panel's controls are the panel's (Enter on a
+  // button, Ctrl+C in the text), not the program's.
+  for (const element of [panel, update]) {
+    for (const type of ['keydown', 'keyup', 'paste']) element.addEventListener(type, (event) => event.stopPropagation());
+  }
   // Another tab kept or cleared runs.
   window.addEventListener('storage', (event) => {
     if (keep.storage !== null && (event.key === STORE_KEY || event.key === null)) take(readRuns(keep.storage));
