@@ -70,7 +70,16 @@ constexpr std::int32_t kCalibrationFraction = 100;  // the estimate's passes: a 
 constexpr std::int32_t kCalibrationLeast = 16;      // and at least this many
 constexpr std::int32_t kDefaultRounds = 5;
 constexpr std::int32_t kAloneWarmUpPasses = 1000;
-constexpr double kScaleTolerance = 1.0;  // around the 5 that 50,000 / 10,000 passes take
+// The check that no pass was left out: a row's fastest long run over its
+// fastest short run (of the rounds, so that load, which only ever adds
+// time, falls out) is 5 within this much; a row outside it is timed again
+// up to kCheckRetimes times before the check says so.
+// A short run under kCheckLeastMilliseconds is too short for it: what a
+// call costs beside its passes (a cold cache, a clock tick) is then a part
+// of its time that the check would read as passes left out.
+constexpr double kScaleTolerance = 0.25;
+constexpr std::int32_t kCheckRetimes = 3;
+constexpr double kCheckLeastMilliseconds = 10.0;
 
 // The line that --alone prints, and a --row command must print.
 constexpr const char* kAloneFormat = "sieve_bench alone: %s %d passes %.3f ms\n";
@@ -167,7 +176,9 @@ struct Kernel {
   SievePath path;               // for a path of the program
   std::string command;          // for a command's row
   double estimateMilliseconds;  // a short and a long run of it, from the calibration
-  std::vector<double> scale;    // a long run's time / a short run's, per round
+  double measuredMilliseconds;  // a short and a long run of it in the last round (0: none yet)
+  double shortFastest;          // ms, the fastest of its short runs (0: none yet)
+  double longFastest;           // ms, the fastest of its long runs (0: none yet)
 };
 
 // The run: what was asked, and the work arrays (from the same heap as the
@@ -199,6 +210,21 @@ double TimeKernel(const Bench& bench, const Kernel& kernel, std::int32_t passes)
   }
   ChooseSievePath(kernel.path);
   return TimeCheckedPasses<SievePass>(bench.projectCells, passes);
+}
+
+void KeepFastest(Kernel& kernel, double shortTime, double longTime) {
+  if (kernel.shortFastest == 0 || shortTime < kernel.shortFastest) kernel.shortFastest = shortTime;
+  if (kernel.longFastest == 0 || longTime < kernel.longFastest) kernel.longFastest = longTime;
+}
+
+// How many times as long as a fifth of the passes all of them take: 5 when
+// every pass runs.
+double Scale(const Kernel& kernel) { return kernel.longFastest / kernel.shortFastest; }
+
+bool TooShortToCheck(const Kernel& kernel) { return kernel.shortFastest < kCheckLeastMilliseconds; }
+
+bool ScalesAboutFive(const Kernel& kernel) {
+  return TooShortToCheck(kernel) || std::abs(Scale(kernel) - kShortFraction) <= kScaleTolerance;
 }
 
 // The terminal's width in columns, or 80 if it does not say.
@@ -238,19 +264,31 @@ void ShowProgress(Bench& bench, const std::string& text, bool done) {
   std::fflush(stdout);
 }
 
-// The estimate of a run's rounds from `round` on, and of the placement
-// trials if they are still to come.
-double RemainingMilliseconds(const Bench& bench, std::int32_t round, bool trials) {
+// A row's time in a round, short and long run together: as measured in the
+// last round, or as calibrated before any.
+double RoundMilliseconds(const Kernel& kernel) {
+  return kernel.measuredMilliseconds > 0 ? kernel.measuredMilliseconds
+                                         : kernel.estimateMilliseconds;
+}
+
+// The estimate of what is left: the rows from `nextKernel` on in this round,
+// `roundsAfter` whole rounds more, and the placement trials if they are
+// still to come (`trials`).
+double RemainingMilliseconds(const Bench& bench, std::size_t nextKernel, std::int32_t roundsAfter,
+                             bool trials) {
+  double thisRound = 0;
   double perRound = 0;
   double referencePerPass = 0;
-  for (const Kernel& kernel : bench.kernels) {
-    perRound += kernel.estimateMilliseconds;
+  for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
+    const Kernel& kernel = bench.kernels[k];
+    perRound += RoundMilliseconds(kernel);
+    if (k >= nextKernel) thisRound += RoundMilliseconds(kernel);
     if (kernel.row.kind == BenchRowKind::kReference) {
-      referencePerPass = kernel.estimateMilliseconds / (bench.longPasses * 1.2);
+      referencePerPass = RoundMilliseconds(kernel) / (bench.longPasses * 1.2);
     }
   }
   const double trialPasses = 4.0 * kPlacementTrials * (bench.longPasses / kTrialFraction);
-  return (bench.rounds + 1 - round) * perRound + (trials ? trialPasses * referencePerPass : 0);
+  return thisRound + roundsAfter * perRound + (trials ? trialPasses * referencePerPass : 0);
 }
 
 // Times a few passes of every row: the estimate of a round's time. A
@@ -263,11 +301,14 @@ void Calibrate(Bench& bench) {
     if (kernel.row.kind == BenchRowKind::kCommand) {
       double wall = 0;
       const double milliseconds = RunCommand(kernel.command, passes, wall);
-      // Each of its two runs a round: its start-up and warm-up, and its passes.
-      const double perPass = milliseconds / passes;
-      kernel.estimateMilliseconds =
-          2 * (wall - milliseconds) + perPass * roundPasses + 2 * kAloneWarmUpPasses * perPass;
+      // Each of its two runs a round: its start-up, check and warm-up (all
+      // that the call took beside the passes it reports), and its passes.
+      kernel.estimateMilliseconds = 2 * (wall - milliseconds) + milliseconds / passes * roundPasses;
     } else {
+      // The second of two runs: the first pays for what is cold (the code,
+      // the caches, a processor still at a low clock), which a round's
+      // runs do not.
+      TimeKernel(bench, kernel, passes);
       kernel.estimateMilliseconds = TimeKernel(bench, kernel, passes) / passes * roundPasses;
     }
   }
@@ -280,29 +321,36 @@ int FastestReferenceOffset(Bench& bench) {
   ShowProgress(bench, "choosing the reference's code placement ...", false);
   int fastest = 0;
   double fastestMilliseconds = 0;
-  std::string line = "reference: ";
+  std::string times;
   for (int offset : kReferenceOffsets) {
     double best = 0;
     for (int trial = 0; trial < kPlacementTrials; ++trial) {
       const double milliseconds = TimeReference(offset, bench.referenceCells, trialPasses);
       if (trial == 0 || milliseconds < best) best = milliseconds;
     }
-    char figure[32];
-    std::snprintf(figure, sizeof figure, " %.1f", best * 1000.0 / trialPasses);
-    line += figure;
+    char figure[48];
+    std::snprintf(figure, sizeof figure, "%s%.2f us at %d", times.empty() ? "" : ", ",
+                  best * 1000.0 / trialPasses, offset);
+    times += figure;
     if (offset == kReferenceOffsets[0] || best < fastestMilliseconds) {
       fastest = offset;
       fastestMilliseconds = best;
     }
   }
-  line += " us/pass at 0, 16, 32, 48 bytes in a line: " + std::to_string(fastest) + " taken";
-  ShowProgress(bench, line, true);
+  // Which of the loop's starts, in bytes past the start of an instruction-
+  // cache line, ran a pass fastest; the reference row is timed at that one.
+  ShowProgress(bench,
+               "reference: its loop " + std::to_string(fastest) +
+                   " bytes into an instruction-cache line, the fastest start of four (a pass: " +
+                   times + " bytes)",
+               true);
   return fastest;
 }
 
-// `rounds` rounds, with a progress line: on a terminal the time left and
-// the row that runs, in place, and at the end how long the rounds took;
-// elsewhere a line per round with its times.
+// `rounds` rounds, with a progress line: on a terminal the time left, the
+// rows done in this round with their times and then the row that runs, in
+// place, and at the end how long the rounds took; elsewhere a line per
+// round with its times.
 void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
   const std::size_t floorAt = bench.kernels.size() - 2;
   const auto start = std::chrono::steady_clock::now();
@@ -310,20 +358,23 @@ void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
     const std::string title =
         warmUp ? std::string("warm-up round")
                : "round " + std::to_string(round + 1) + " of " + std::to_string(rounds);
-    const std::string left =
-        "about " +
-        FormatDuration(RemainingMilliseconds(bench, warmUp ? 0 : round + 1, warmUp) / 1000.0) +
-        " left";
     std::string times;
     for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
       Kernel& kernel = bench.kernels[k];
-      ShowProgress(bench, title + ", " + left + ": " + kernel.row.name + " ..." + times, false);
+      const double left =
+          RemainingMilliseconds(bench, k, warmUp ? bench.rounds : rounds - round - 1, warmUp);
+      ShowProgress(bench,
+                   title + ", about " + FormatDuration(left / 1000.0) + " left: " + times +
+                       (times.empty() ? "" : ", ") + kernel.row.name + " running",
+                   false);
+      const auto kernelStart = std::chrono::steady_clock::now();
       const double shortTime = TimeKernel(bench, kernel, bench.longPasses / kShortFraction);
       const double longTime = TimeKernel(bench, kernel, bench.longPasses);
+      kernel.measuredMilliseconds = MillisecondsSince(kernelStart);
       kernel.row.milliseconds.push_back(longTime);
-      kernel.scale.push_back(longTime / shortTime);
+      KeepFastest(kernel, shortTime, longTime);
       char figure[64];
-      std::snprintf(figure, sizeof figure, "%s %s %.1f ms", k == 0 ? "" : ",",
+      std::snprintf(figure, sizeof figure, "%s%s %.1f ms", times.empty() ? "" : ", ",
                     kernel.row.name.c_str(), longTime);
       times += figure;
     }
@@ -333,7 +384,7 @@ void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
       kernel.row.ratio.push_back(kernel.row.milliseconds.back() / reference);
       kernel.row.floorRatio.push_back(kernel.row.milliseconds.back() / floor);
     }
-    if (!bench.terminal) ShowProgress(bench, title + ":" + times, true);
+    if (!bench.terminal) ShowProgress(bench, title + ": " + times, true);
   }
   if (bench.terminal && !warmUp) {
     ShowProgress(
@@ -346,7 +397,27 @@ void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
     kernel.row.milliseconds.clear();
     kernel.row.ratio.clear();
     kernel.row.floorRatio.clear();
-    kernel.scale.clear();
+    kernel.shortFastest = 0;
+    kernel.longFastest = 0;
+  }
+}
+
+// A row whose fastest runs do not scale by 5 is timed again, a short and a
+// long run at a time, before the check calls it a fault: a burst of other
+// load can slow every short run of one row, but not every one of its runs
+// again, while a pass that is really left out stays out.
+void RetimeUnscaledRows(Bench& bench) {
+  for (Kernel& kernel : bench.kernels) {
+    for (std::int32_t retime = 0; retime < kCheckRetimes && !ScalesAboutFive(kernel); ++retime) {
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "check: %s's runs scaled by %.2f, not about 5; timing it again",
+                    kernel.row.name.c_str(), Scale(kernel));
+      ShowProgress(bench, line, true);
+      const double shortTime = TimeKernel(bench, kernel, bench.longPasses / kShortFraction);
+      const double longTime = TimeKernel(bench, kernel, bench.longPasses);
+      KeepFastest(kernel, shortTime, longTime);
+    }
   }
 }
 
@@ -381,9 +452,41 @@ bool ParsePath(const char* text, SievePath& path) {
   return false;
 }
 
+// The names of the paths, "plain, sse2 and avx2": every one (`running`
+// false) or those this machine runs.
+std::string PathNames(bool running) {
+  std::vector<const char*> names;
+  for (SievePath path : kSievePaths) {
+    if (!running || SievePathRuns(path)) names.push_back(SievePathName(path));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// A whole decimal number from 1 to 2^31 - 1 in `value`; false for any other
+// text ("", "12x", "-3", "99999999999").
+bool ParseCount(const char* text, std::int32_t& value) {
+  if (*text < '0' || *text > '9') return false;
+  std::int64_t number = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    number = number * 10 + (*c - '0');
+    if (number > INT32_MAX) return false;
+  }
+  if (number == 0) return false;
+  value = static_cast<std::int32_t>(number);
+  return true;
+}
+
 bool ParseSegment(const char* text, std::int32_t& segmentCells) {
+  std::int32_t cells = 0;
+  if (!ParseCount(text, cells)) return false;
   for (std::int32_t candidate : kSieveSegmentLengths) {
-    if (std::atoi(text) == candidate) {
+    if (cells == candidate) {
       segmentCells = candidate;
       return true;
     }
@@ -391,67 +494,90 @@ bool ParseSegment(const char* text, std::int32_t& segmentCells) {
   return false;
 }
 
-// A row's name: letters, digits, '-' and '_', at most 20, and none of the
-// native rows' names.
-bool ValidRowName(const char* name) {
+// Why a row's name is refused, or "" for a name that may be used: letters,
+// digits, '-' and '_', at most 20, and none of the native rows' names.
+std::string RowNameFault(const char* name) {
   const std::size_t length = std::strlen(name);
-  if (length == 0 || length > 20 || std::strcmp(name, "floor") == 0 ||
-      std::strcmp(name, "reference") == 0) {
-    return false;
-  }
+  if (length == 0 || length > 20) return "a row's name has 1 to 20 characters";
   SievePath path{};
-  if (ParsePath(name, path)) return false;
+  if (std::strcmp(name, "floor") == 0 || std::strcmp(name, "reference") == 0 ||
+      ParsePath(name, path)) {
+    return "a row of that name is the benchmark's own";
+  }
   for (std::size_t i = 0; i < length; ++i) {
     const char c = name[i];
     const bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                       c == '-' || c == '_';
-    if (!fits) return false;
+    if (!fits) return "a row's name has only letters, digits, - and _";
   }
-  return true;
+  return "";
 }
 
-// False for a command line that does not fit the usage.
-bool ParseArguments(int argc, char** argv, BenchOptions& options) {
+// What is wrong with the command line, naming the argument and why, or ""
+// when it fits the usage.
+std::string ParseArguments(int argc, char** argv, BenchOptions& options) {
   options = {
       kDefaultRounds, kLongRound, nullptr, 0, false, ChosenSievePath(), ChosenSieveSegmentCells(),
       false,          {}};
   for (int arg = 1; arg < argc; ++arg) {
-    const bool value = arg + 1 < argc;
-    if (std::strcmp(argv[arg], "--help") == 0 || std::strcmp(argv[arg], "-h") == 0) {
+    const std::string option = argv[arg];
+    // How many values the option takes, and whether they are there.
+    const int values = option == "--row" || option == "--alone" ? 2
+                       : option == "--path" || option == "--segment" || option == "--passes" ||
+                               option == "--rounds"
+                           ? 1
+                           : 0;
+    if (arg + values >= argc) {
+      return option + ": " + (values == 2 ? "two values" : "a value") + " must follow it";
+    }
+    const char* value = values > 0 ? argv[arg + 1] : "";
+    const std::string given = option + " " + value;
+    arg += values;
+    if (option == "--help" || option == "-h") {
       options.help = true;
-    } else if (std::strcmp(argv[arg], "--path") == 0 && value) {
-      if (!ParsePath(argv[++arg], options.path)) return false;
-      options.pathGiven = true;
-    } else if (std::strcmp(argv[arg], "--segment") == 0 && value) {
-      if (!ParseSegment(argv[++arg], options.segmentCells)) return false;
-    } else if (std::strcmp(argv[arg], "--passes") == 0 && value) {
-      options.longPasses = std::atoi(argv[++arg]);
-      if (options.longPasses < kTrialFraction || options.longPasses % kTrialFraction != 0) {
-        return false;
+    } else if (option == "--path") {
+      if (!ParsePath(value, options.path)) {
+        return given + ": no such path; the paths are " + PathNames(false) +
+               ", of which this machine runs " + PathNames(true);
       }
-    } else if (std::strcmp(argv[arg], "--rounds") == 0 && value) {
-      options.rounds = std::atoi(argv[++arg]);
-      if (options.rounds < kDefaultRounds) return false;
-    } else if (std::strcmp(argv[arg], "--row") == 0 && arg + 2 < argc) {
-      const CommandRow row = {argv[arg + 1], argv[arg + 2]};
-      arg += 2;
-      if (!ValidRowName(row.name) || row.command[0] == '\0') return false;
+      options.pathGiven = true;
+    } else if (option == "--segment") {
+      if (!ParseSegment(value, options.segmentCells)) {
+        return given + ": segments are of 4096 or 8192 cells";
+      }
+    } else if (option == "--passes") {
+      if (!ParseCount(value, options.longPasses) || options.longPasses % kTrialFraction != 0) {
+        return given + ": the passes are a multiple of 16 (16, 32, ... 50000, ...)";
+      }
+    } else if (option == "--rounds") {
+      if (!ParseCount(value, options.rounds) || options.rounds < kDefaultRounds) {
+        return given + ": at least 5 rounds, for a median that one bad round cannot move";
+      }
+    } else if (option == "--row") {
+      const CommandRow row = {value, argv[arg]};
+      const std::string fault = RowNameFault(row.name);
+      if (!fault.empty()) return given + ": " + fault;
+      if (row.command[0] == '\0') return given + " '': the command is empty";
       for (const CommandRow& other : options.commands) {
-        if (std::strcmp(other.name, row.name) == 0) return false;
+        if (std::strcmp(other.name, row.name) == 0) return given + ": a second row of that name";
       }
       options.commands.push_back(row);
-    } else if (std::strcmp(argv[arg], "--alone") == 0 && arg + 2 < argc) {
-      options.alone = argv[++arg];
-      options.alonePasses = std::atoi(argv[++arg]);
-      if (options.alonePasses < 1 || (std::strcmp(options.alone, "project") != 0 &&
-                                      std::strcmp(options.alone, "reference") != 0)) {
-        return false;
+    } else if (option == "--alone") {
+      options.alone = value;
+      if (std::strcmp(value, "project") != 0 && std::strcmp(value, "reference") != 0) {
+        return given + ": --alone runs the project's path or the reference";
+      }
+      if (!ParseCount(argv[arg], options.alonePasses)) {
+        return given + " " + argv[arg] + ": the passes are a whole number, at least 1";
       }
     } else {
-      return false;
+      return option + ": no such option";
     }
   }
-  return options.alone == nullptr || options.commands.empty();
+  if (options.alone != nullptr && !options.commands.empty()) {
+    return "--alone runs one kernel and nothing else: no --row beside it";
+  }
+  return "";
 }
 
 constexpr const char* kUsage =
@@ -571,7 +697,7 @@ void PrintHeader(const Bench& bench) {
   }
   std::printf("sieve_bench: %s; %d rounds of %d passes: about %s\n", names.c_str(),
               static_cast<int>(bench.rounds), static_cast<int>(bench.longPasses),
-              FormatDuration(RemainingMilliseconds(bench, 0, true) / 1000.0).c_str());
+              FormatDuration(RemainingMilliseconds(bench, 0, bench.rounds, true) / 1000.0).c_str());
   std::printf("compiler:    %s (%s)\n", SIEVE_BENCH_COMPILER, __VERSION__);
   std::printf("flags:       %s\n", SIEVE_BENCH_FLAGS);
   std::printf("target:      %s\n", TargetName());
@@ -590,7 +716,7 @@ bool PrintReport(const Bench& bench) {
   bool scaled = true;
   for (const Kernel& kernel : bench.kernels) {
     rows.push_back(kernel.row);
-    scaled = scaled && std::abs(Median(kernel.scale) - 5.0) < kScaleTolerance;
+    scaled = scaled && ScalesAboutFive(kernel);
   }
   std::printf("\n%s", FormatTable(rows, bench.longPasses, kMarkingStores).c_str());
   const std::string warnings = SpreadWarnings(rows);
@@ -599,20 +725,31 @@ bool PrintReport(const Bench& bench) {
       "\nmedian: of a row's times for %d passes over the %d rounds; spread: slowest\n"
       "- fastest of them; per pass, per mark: the median over a pass and over its\n"
       "%d marking stores; to reference, to floor: the row's time over theirs in\n"
-      "the same round, median and range over the rounds (below 1: faster).\n\n",
+      "the same round, median and range over the rounds (below 1: faster). The\n"
+      "floor is what no path's median can go below; in a single round, other load\n"
+      "that slowed the floor's run can put a range's low end under 1.\n\n",
       static_cast<int>(bench.longPasses), static_cast<int>(bench.rounds),
       static_cast<int>(kMarkingStores));
   std::printf("%s", FormatLegend(rows).c_str());
-  std::printf("\ncheck: %d passes over %d, median over the rounds:\n      ",
+  std::printf("\ncheck: the fastest run of %d passes over the fastest of %d:\n      ",
               static_cast<int>(bench.longPasses),
               static_cast<int>(bench.longPasses / kShortFraction));
+  bool tooShort = false;
   for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
-    std::printf("%s %s %.2f", k == 0 ? "" : ",", bench.kernels[k].row.name.c_str(),
-                Median(bench.kernels[k].scale));
+    const Kernel& kernel = bench.kernels[k];
+    std::printf("%s %s %.2f%s", k == 0 ? "" : ",", kernel.row.name.c_str(), Scale(kernel),
+                TooShortToCheck(kernel) ? " (too short)" : "");
+    tooShort = tooShort || TooShortToCheck(kernel);
   }
-  std::printf("\n       %s\n", scaled ? "about 5 on every row: no pass was left out"
-                                      : "NOT about 5 on every row: was work left out? (a run of"
-                                        " few --passes can miss it)");
+  std::printf("\n       %s\n",
+              scaled ? "5 +- 0.25 on every row checked: no pass was left out"
+                     : "NOT 5 +- 0.25 on every row checked, nor when timed again: was work\n"
+                       "       left out?");
+  if (tooShort) {
+    std::printf(
+        "       (too short: a short run under %.0f ms, unchecked; more --passes check it)\n",
+        kCheckLeastMilliseconds);
+  }
   return scaled;
 }
 
@@ -641,8 +778,10 @@ std::string PathLegend(SievePath path) {
 
 int main(int argc, char** argv) {
   BenchOptions options{};
-  if (!ParseArguments(argc, argv, options)) {
-    std::fprintf(stderr, "%s(sieve_bench --help tells more)\n", kUsage);
+  const std::string fault = ParseArguments(argc, argv, options);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "sieve_bench: %s\n%s(sieve_bench --help tells more)\n", fault.c_str(),
+                 kUsage);
     return 2;
   }
   if (options.help) {
@@ -675,16 +814,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The rows: the path given, or every one this machine runs; the commands;
-  // the floor; the reference.
+  // the floor; the reference. The mark goes to the program's own run: its
+  // path at its segment length (with another --segment no row is that).
   const SievePath chosen = SupportedSievePath();
+  const bool programSegments = options.segmentCells == SupportedSieveSegmentCells();
   for (SievePath path : kSievePaths) {
     if (options.pathGiven ? path == options.path : SievePathRuns(path)) {
-      bench.kernels.push_back(
-          {{SievePathName(path), BenchRowKind::kPath, path == chosen, PathLegend(path), {}, {}, {}},
-           path,
-           {},
-           0,
-           {}});
+      bench.kernels.push_back({{SievePathName(path),
+                                BenchRowKind::kPath,
+                                path == chosen && programSegments,
+                                PathLegend(path),
+                                {},
+                                {},
+                                {}},
+                               path,
+                               {},
+                               0,
+                               0,
+                               0,
+                               0});
     }
   }
   for (const CommandRow& row : options.commands) {
@@ -698,7 +846,9 @@ int main(int argc, char** argv) {
                              SievePath::kPlain,
                              row.command,
                              0,
-                             {}});
+                             0,
+                             0,
+                             0});
   }
   bench.kernels.push_back({{"floor",
                             BenchRowKind::kFloor,
@@ -712,7 +862,9 @@ int main(int argc, char** argv) {
                            SievePath::kPlain,
                            {},
                            0,
-                           {}});
+                           0,
+                           0,
+                           0});
   bench.kernels.push_back({{"reference",
                             BenchRowKind::kReference,
                             false,
@@ -725,7 +877,9 @@ int main(int argc, char** argv) {
                            SievePath::kPlain,
                            {},
                            0,
-                           {}});
+                           0,
+                           0,
+                           0});
   if (!KernelsAgree(bench)) return 1;
   if (options.alone != nullptr) {
     ChooseSievePath(options.path);
@@ -738,6 +892,7 @@ int main(int argc, char** argv) {
   RunRounds(bench, 1, true);
   bench.referenceOffset = FastestReferenceOffset(bench);
   RunRounds(bench, bench.rounds, false);
+  RetimeUnscaledRows(bench);
   const bool scaled = PrintReport(bench);
   GlobalFree(bench.projectCells);
   GlobalFree(bench.referenceCells);
