@@ -482,18 +482,18 @@ function codePointOf(text) {
   return text.codePointAt(0);
 }
 
-// The records of an on-screen keyboard's input event: a press and a release
-// per character, with the US key that types the character (Shift as it needs)
+// The records of one input event taken alone: a press and a release per
+// character, with the US key that types the character (Shift as it needs)
 // or, for characters off that layout, no key at all, as a console gives
 // characters from an input method. Handled inputTypes: "insertText" and the
-// committed text of a composition ("insertFromComposition", as Safari sends
-// it; elsewhere the page passes compositionend's data under that name),
+// committed text of a composition ("insertFromComposition"),
 // "insertFromPaste" and "insertFromDrop" (data: the text; a line break in it
 // is Enter, "\r\n" one Enter), "insertLineBreak" and "insertParagraph"
 // (Enter), "deleteContentBackward" (Backspace). Any other input event, and
-// one without text, gives none: the interim text of a composition
-// ("insertCompositionText") comes again when it is committed, or goes
-// through recordsOfComposition instead.
+// one without text, gives none ("insertCompositionText" among them). The
+// page takes only a paste and a Backspace in its empty field this way: what
+// is typed into the field it reads from the field's text (below), as the
+// events' data may say the same text twice.
 export function recordsOfInput(inputType, data) {
   switch (inputType) {
     case "insertText":
