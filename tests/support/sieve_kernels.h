@@ -8,28 +8,28 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "sieve/sieve_pass.h"
 
-// A path and a segment length.
-using SieveKernel = std::tuple<SievePath, std::int32_t>;
+// A path (a row of the path table) and a segment length.
+using SieveKernel = std::tuple<const SievePath*, std::int32_t>;
 
 // GoogleTest shows a path by its name ("avx2") in the tests' messages, not
-// as the bytes of a scoped enum.
-inline void PrintTo(SievePath path, std::ostream* out) { *out << SievePathName(path); }
+// as an address.
+inline void PrintTo(const SievePath* path, std::ostream* out) { *out << path->name; }
 
 // "avx2_8192": the test name's last part.
 inline std::string SieveKernelName(const SieveKernel& kernel) {
-  return std::string(SievePathName(std::get<0>(kernel))) + "_" +
-         std::to_string(std::get<1>(kernel));
+  return std::string(std::get<0>(kernel)->name) + "_" + std::to_string(std::get<1>(kernel));
 }
 
 // Makes the passes use the kernel; false, choosing nothing, where this
 // machine does not run its path.
 inline bool ChooseSieveKernel(const SieveKernel& kernel) {
   const auto [path, segmentCells] = kernel;
-  if (!SievePathRuns(path)) return false;
-  ChooseSievePath(path);
+  if (!SievePathRuns(*path)) return false;
+  ChooseSievePath(*path);
   ChooseSieveSegmentCells(segmentCells);
   return true;
 }
@@ -38,15 +38,20 @@ inline bool ChooseSieveKernel(const SieveKernel& kernel) {
 // asserts it before it counts, or with the choice broken it would test the
 // processor's own path under another's name.
 inline ::testing::AssertionResult SieveKernelInForce(const SieveKernel& kernel) {
-  const SieveKernel inForce = {ChosenSievePath(), ChosenSieveSegmentCells()};
+  const SieveKernel inForce = {&ChosenSievePath(), ChosenSieveSegmentCells()};
   if (inForce == kernel) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "asked for " << SieveKernelName(kernel)
                                        << ", the passes use " << SieveKernelName(inForce);
 }
 
-// Every path with every segment length, and their test names.
+// Every path of the build with every segment length, and their test names.
+inline std::vector<const SievePath*> AllSievePaths() {
+  std::vector<const SievePath*> paths;
+  for (const SievePath& path : SievePaths()) paths.push_back(&path);
+  return paths;
+}
 inline auto AllSieveKernels() {
-  return ::testing::Combine(::testing::ValuesIn(kSievePaths),
+  return ::testing::Combine(::testing::ValuesIn(AllSievePaths()),
                             ::testing::ValuesIn(kSieveSegmentLengths));
 }
 inline std::string SieveKernelTestName(const ::testing::TestParamInfo<SieveKernel>& info) {
