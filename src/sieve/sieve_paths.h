@@ -71,6 +71,26 @@ std::int32_t SievePassSimd128(std::int32_t* cells, std::int32_t segmentCells);
 #define SIEVEBENCH_WASM_SIMD 0
 #endif
 
+// ---- RISC-V, 64 bits, on Linux: sieve_riscv.cpp -----------------------------
+
+#if defined(__riscv) && __riscv_xlen == 64 && defined(__linux__)
+#define SIEVEBENCH_RVV 1
+bool ProcessorRunsRvv();
+std::int32_t SievePassRvv(std::int32_t* cells, std::int32_t segmentCells);
+#else
+#define SIEVEBENCH_RVV 0
+#endif
+
+// ---- IBM Z, on Linux: sieve_s390x.cpp ------------------------------------------
+
+#if defined(__s390x__) && defined(__linux__)
+#define SIEVEBENCH_ZVECTOR 1
+bool ProcessorRunsZvector();
+std::int32_t SievePassZvector(std::int32_t* cells, std::int32_t segmentCells);
+#else
+#define SIEVEBENCH_ZVECTOR 0
+#endif
+
 // ---- The table -----------------------------------------------------------------
 
 inline constexpr SievePath kSievePathTable[] = {
@@ -85,6 +105,14 @@ inline constexpr SievePath kSievePathTable[] = {
 #endif
 #if SIEVEBENCH_VSX
     {"vsx", "VSX", 4, "every POWER8 and later", ProcessorRunsVsx, SievePassVsx},
+#endif
+#if SIEVEBENCH_RVV
+    {"rvv", "RISC-V's vector extension", 0, "where the system reports V", ProcessorRunsRvv,
+     SievePassRvv},
+#endif
+#if SIEVEBENCH_ZVECTOR
+    {"zvector", "IBM Z's vector facility", 4, "z13 and later", ProcessorRunsZvector,
+     SievePassZvector},
 #endif
 #if SIEVEBENCH_WASM_SIMD
     {"simd128", "WebAssembly's SIMD", 4, "a module built with SIMD", ProcessorRunsSimd128,

@@ -118,6 +118,21 @@ SystemAnswer SystemPath() {
   return Known((getauxval(AT_HWCAP) & PPC_FEATURE_HAS_VSX) != 0 ? "vsx" : "plain");
 }
 
+#elif defined(__linux__) && defined(__riscv)
+
+// The hardware capabilities, as for Arm: the bit of each single-letter
+// extension, 'V' for the vectors.
+SystemAnswer SystemPath() {
+  return Known((getauxval(AT_HWCAP) & (1UL << ('V' - 'A'))) != 0 ? "rvv" : "plain");
+}
+
+#elif defined(__linux__) && defined(__s390x__)
+
+// The hardware capabilities, as for Arm.
+SystemAnswer SystemPath() {
+  return Known((getauxval(AT_HWCAP) & HWCAP_S390_VX) != 0 ? "zvector" : "plain");
+}
+
 #elif defined(__wasm__)
 
 // A module has SIMD as it was built (TheBaselinePathOfTheTarget), and no

@@ -111,6 +111,10 @@ TEST_P(SievePassTest, AnyAlignmentAndNoStoreOutsideTheCells) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, SievePassTest, AllSieveKernels(), SieveKernelTestName);
 
+// The emulated processor's path, where the run names one: the vector path
+// with the vectors, plain without.
+TEST(SievePathTest, TheExpectedPathIsChosen) { EXPECT_TRUE(TheExpectedPathIsChosen()); }
+
 // The path table of each target: the paths its build has code for, by the
 // names that the benchmark and the tests use, plain first and each family
 // from narrowest to widest (the choice takes the last that runs).
@@ -121,6 +125,10 @@ TEST(SievePathTest, EachTargetHasItsFamilysPaths) {
   const std::vector<std::string> expected = {"plain", "neon"};
 #elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
   const std::vector<std::string> expected = {"plain", "vsx"};
+#elif defined(__riscv) && __riscv_xlen == 64 && defined(__linux__)
+  const std::vector<std::string> expected = {"plain", "rvv"};
+#elif defined(__s390x__) && defined(__linux__)
+  const std::vector<std::string> expected = {"plain", "zvector"};
 #elif defined(__wasm_simd128__)
   const std::vector<std::string> expected = {"plain", "simd128"};
 #else

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -42,6 +43,18 @@ inline ::testing::AssertionResult SieveKernelInForce(const SieveKernel& kernel) 
   if (inForce == kernel) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "asked for " << SieveKernelName(kernel)
                                        << ", the passes use " << SieveKernelName(inForce);
+}
+
+// Under an emulator started for a processor with or without its vector
+// instructions (tests/CMakeLists.txt), SIEVEBENCH_EXPECTED_PATH names the
+// path that the choice must take there: without it, a detection that never
+// saw the vectors would skip the vector path's tests and pass.
+inline ::testing::AssertionResult TheExpectedPathIsChosen() {
+  const char* expected = std::getenv("SIEVEBENCH_EXPECTED_PATH");
+  if (expected == nullptr) return ::testing::AssertionSuccess() << "no path expected";
+  const char* chosen = SupportedSievePath().name;
+  if (std::string(chosen) == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the choice is " << chosen << ", not " << expected;
 }
 
 // Every path of the build with every segment length, and their test names.
