@@ -81,7 +81,9 @@ e2e: build
 # the build fails) and run with ARGS: `make bench ARGS='--rounds 9'`,
 # `make bench ARGS=--help`. Once build-web/ holds the WebAssembly build of
 # the benchmark, its rows run under node in the same rounds (WEB_BENCH_ROWS):
-# the plain path in the module without SIMD, simd128 in its twin with SIMD.
+# the plain path in the module without SIMD, simd128 in its twin with SIMD;
+# not with --path, which times that path alone with the floor and the
+# reference, nor with --alone, which runs one kernel and nothing else.
 BENCH_NOTE := Building sieve_bench in $(BUILD)/ ...
 WEB_BENCH := build-web/bench/sieve_bench.js
 WEB_BENCH_RUN := node --no-experimental-fetch $(WEB_BENCH)
@@ -96,7 +98,7 @@ bench:
 	   cmake --build $(BUILD) -j $(JOBS) --target sieve_bench; } >$(BUILD)/bench-build.log 2>&1 || \
 	  { echo; cat $(BUILD)/bench-build.log; exit 1; }
 	@if [ -t 1 ]; then printf '\r\033[K'; fi
-	@./$(BUILD)/bench/sieve_bench $(WEB_BENCH_ROWS) $(ARGS)
+	@./$(BUILD)/bench/sieve_bench $(if $(filter --path --alone,$(ARGS)),,$(WEB_BENCH_ROWS)) $(ARGS)
 
 # Windows: MinGW-w64 cross builds in build-win32 and build-win64, tested
 # under Wine (unit tests, golden digests, import table, the console in tmux)
@@ -249,7 +251,8 @@ serve: web
 # (tests/web, installed by make deps), served from localhost by the tests
 # themselves; and the page's pure parts under node.
 WEB_TESTS := tests/web/screen_model_test.mjs tests/web/asyncify_test.mjs tests/web/page_test.mjs \
-  tests/web/results_store_test.mjs tests/web/share_text_test.mjs tests/web/page_keep_test.mjs
+  tests/web/page_input_test.mjs tests/web/results_store_test.mjs tests/web/share_text_test.mjs \
+  tests/web/page_keep_test.mjs
 web-e2e: web
 	node --test $(WEB_TESTS)
 

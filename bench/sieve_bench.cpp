@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,16 @@ constexpr std::int32_t kCalibrationFraction = 100;  // the estimate's passes: a 
 constexpr std::int32_t kCalibrationLeast = 16;      // and at least this many
 constexpr std::int32_t kDefaultRounds = 5;
 constexpr std::int32_t kAloneWarmUpPasses = 1000;
-constexpr double kScaleTolerance = 1.0;  // around the 5 that 50,000 / 10,000 passes take
+// The check that no pass was left out: a row's fastest long run over its
+// fastest short run (of the rounds, so that load, which only ever adds
+// time, falls out) is 5 within this much; a row outside it is timed again
+// up to kCheckRetimes times before the check says so.
+// A short run under kCheckLeastMilliseconds is too short for it: what a
+// call costs beside its passes (a cold cache, a clock tick) is then a part
+// of its time that the check would read as passes left out.
+constexpr double kScaleTolerance = 0.25;
+constexpr std::int32_t kCheckRetimes = 3;
+constexpr double kCheckLeastMilliseconds = 10.0;
 
 // The line that --alone prints, and a --row command must print.
 constexpr const char* kAloneFormat = "sieve_bench alone: %s %d passes %.3f ms\n";
@@ -164,10 +174,12 @@ double RunCommand(const std::string& command, std::int32_t passes, double& wallM
 // A row of the run: what it times, beside its figures (BenchRow).
 struct Kernel {
   BenchRow row;
-  SievePath path;               // for a path of the program
+  const SievePath* path;        // for a path of the program
   std::string command;          // for a command's row
   double estimateMilliseconds;  // a short and a long run of it, from the calibration
-  std::vector<double> scale;    // a long run's time / a short run's, per round
+  double measuredMilliseconds;  // a short and a long run of it in the last round (0: none yet)
+  double shortFastest;          // ms, the fastest of its short runs (0: none yet)
+  double longFastest;           // ms, the fastest of its long runs (0: none yet)
 };
 
 // The run: what was asked, and the work arrays (from the same heap as the
@@ -197,8 +209,23 @@ double TimeKernel(const Bench& bench, const Kernel& kernel, std::int32_t passes)
     case BenchRowKind::kPath:
       break;
   }
-  ChooseSievePath(kernel.path);
+  ChooseSievePath(*kernel.path);
   return TimeCheckedPasses<SievePass>(bench.projectCells, passes);
+}
+
+void KeepFastest(Kernel& kernel, double shortTime, double longTime) {
+  if (kernel.shortFastest == 0 || shortTime < kernel.shortFastest) kernel.shortFastest = shortTime;
+  if (kernel.longFastest == 0 || longTime < kernel.longFastest) kernel.longFastest = longTime;
+}
+
+// How many times as long as a fifth of the passes all of them take: 5 when
+// every pass runs.
+double Scale(const Kernel& kernel) { return kernel.longFastest / kernel.shortFastest; }
+
+bool TooShortToCheck(const Kernel& kernel) { return kernel.shortFastest < kCheckLeastMilliseconds; }
+
+bool ScalesAboutFive(const Kernel& kernel) {
+  return TooShortToCheck(kernel) || std::abs(Scale(kernel) - kShortFraction) <= kScaleTolerance;
 }
 
 // The terminal's width in columns, or 80 if it does not say.
@@ -238,19 +265,31 @@ void ShowProgress(Bench& bench, const std::string& text, bool done) {
   std::fflush(stdout);
 }
 
-// The estimate of a run's rounds from `round` on, and of the placement
-// trials if they are still to come.
-double RemainingMilliseconds(const Bench& bench, std::int32_t round, bool trials) {
+// A row's time in a round, short and long run together: as measured in the
+// last round, or as calibrated before any.
+double RoundMilliseconds(const Kernel& kernel) {
+  return kernel.measuredMilliseconds > 0 ? kernel.measuredMilliseconds
+                                         : kernel.estimateMilliseconds;
+}
+
+// The estimate of what is left: the rows from `nextKernel` on in this round,
+// `roundsAfter` whole rounds more, and the placement trials if they are
+// still to come (`trials`).
+double RemainingMilliseconds(const Bench& bench, std::size_t nextKernel, std::int32_t roundsAfter,
+                             bool trials) {
+  double thisRound = 0;
   double perRound = 0;
   double referencePerPass = 0;
-  for (const Kernel& kernel : bench.kernels) {
-    perRound += kernel.estimateMilliseconds;
+  for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
+    const Kernel& kernel = bench.kernels[k];
+    perRound += RoundMilliseconds(kernel);
+    if (k >= nextKernel) thisRound += RoundMilliseconds(kernel);
     if (kernel.row.kind == BenchRowKind::kReference) {
-      referencePerPass = kernel.estimateMilliseconds / (bench.longPasses * 1.2);
+      referencePerPass = RoundMilliseconds(kernel) / (bench.longPasses * 1.2);
     }
   }
   const double trialPasses = 4.0 * kPlacementTrials * (bench.longPasses / kTrialFraction);
-  return (bench.rounds + 1 - round) * perRound + (trials ? trialPasses * referencePerPass : 0);
+  return thisRound + roundsAfter * perRound + (trials ? trialPasses * referencePerPass : 0);
 }
 
 // Times a few passes of every row: the estimate of a round's time. A
@@ -263,11 +302,14 @@ void Calibrate(Bench& bench) {
     if (kernel.row.kind == BenchRowKind::kCommand) {
       double wall = 0;
       const double milliseconds = RunCommand(kernel.command, passes, wall);
-      // Each of its two runs a round: its start-up and warm-up, and its passes.
-      const double perPass = milliseconds / passes;
-      kernel.estimateMilliseconds =
-          2 * (wall - milliseconds) + perPass * roundPasses + 2 * kAloneWarmUpPasses * perPass;
+      // Each of its two runs a round: its start-up, check and warm-up (all
+      // that the call took beside the passes it reports), and its passes.
+      kernel.estimateMilliseconds = 2 * (wall - milliseconds) + milliseconds / passes * roundPasses;
     } else {
+      // The second of two runs: the first pays for what is cold (the code,
+      // the caches, a processor still at a low clock), which a round's
+      // runs do not.
+      TimeKernel(bench, kernel, passes);
       kernel.estimateMilliseconds = TimeKernel(bench, kernel, passes) / passes * roundPasses;
     }
   }
@@ -280,29 +322,36 @@ int FastestReferenceOffset(Bench& bench) {
   ShowProgress(bench, "choosing the reference's code placement ...", false);
   int fastest = 0;
   double fastestMilliseconds = 0;
-  std::string line = "reference: ";
+  std::string times;
   for (int offset : kReferenceOffsets) {
     double best = 0;
     for (int trial = 0; trial < kPlacementTrials; ++trial) {
       const double milliseconds = TimeReference(offset, bench.referenceCells, trialPasses);
       if (trial == 0 || milliseconds < best) best = milliseconds;
     }
-    char figure[32];
-    std::snprintf(figure, sizeof figure, " %.1f", best * 1000.0 / trialPasses);
-    line += figure;
+    char figure[48];
+    std::snprintf(figure, sizeof figure, "%s%.2f us at %d", times.empty() ? "" : ", ",
+                  best * 1000.0 / trialPasses, offset);
+    times += figure;
     if (offset == kReferenceOffsets[0] || best < fastestMilliseconds) {
       fastest = offset;
       fastestMilliseconds = best;
     }
   }
-  line += " us/pass at 0, 16, 32, 48 bytes in a line: " + std::to_string(fastest) + " taken";
-  ShowProgress(bench, line, true);
+  // Which of the loop's starts, in bytes past the start of an instruction-
+  // cache line, ran a pass fastest; the reference row is timed at that one.
+  ShowProgress(bench,
+               "reference: its loop " + std::to_string(fastest) +
+                   " bytes into an instruction-cache line, the fastest start of four (a pass: " +
+                   times + " bytes)",
+               true);
   return fastest;
 }
 
-// `rounds` rounds, with a progress line: on a terminal the time left and
-// the row that runs, in place, and at the end how long the rounds took;
-// elsewhere a line per round with its times.
+// `rounds` rounds, with a progress line: on a terminal the time left, the
+// rows done in this round with their times and then the row that runs, in
+// place, and at the end how long the rounds took; elsewhere a line per
+// round with its times.
 void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
   const std::size_t floorAt = bench.kernels.size() - 2;
   const auto start = std::chrono::steady_clock::now();
@@ -310,20 +359,23 @@ void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
     const std::string title =
         warmUp ? std::string("warm-up round")
                : "round " + std::to_string(round + 1) + " of " + std::to_string(rounds);
-    const std::string left =
-        "about " +
-        FormatDuration(RemainingMilliseconds(bench, warmUp ? 0 : round + 1, warmUp) / 1000.0) +
-        " left";
     std::string times;
     for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
       Kernel& kernel = bench.kernels[k];
-      ShowProgress(bench, title + ", " + left + ": " + kernel.row.name + " ..." + times, false);
+      const double left =
+          RemainingMilliseconds(bench, k, warmUp ? bench.rounds : rounds - round - 1, warmUp);
+      ShowProgress(bench,
+                   title + ", about " + FormatDuration(left / 1000.0) + " left: " + times +
+                       (times.empty() ? "" : ", ") + kernel.row.name + " running",
+                   false);
+      const auto kernelStart = std::chrono::steady_clock::now();
       const double shortTime = TimeKernel(bench, kernel, bench.longPasses / kShortFraction);
       const double longTime = TimeKernel(bench, kernel, bench.longPasses);
+      kernel.measuredMilliseconds = MillisecondsSince(kernelStart);
       kernel.row.milliseconds.push_back(longTime);
-      kernel.scale.push_back(longTime / shortTime);
+      KeepFastest(kernel, shortTime, longTime);
       char figure[64];
-      std::snprintf(figure, sizeof figure, "%s %s %.1f ms", k == 0 ? "" : ",",
+      std::snprintf(figure, sizeof figure, "%s%s %.1f ms", times.empty() ? "" : ", ",
                     kernel.row.name.c_str(), longTime);
       times += figure;
     }
@@ -333,7 +385,7 @@ void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
       kernel.row.ratio.push_back(kernel.row.milliseconds.back() / reference);
       kernel.row.floorRatio.push_back(kernel.row.milliseconds.back() / floor);
     }
-    if (!bench.terminal) ShowProgress(bench, title + ":" + times, true);
+    if (!bench.terminal) ShowProgress(bench, title + ": " + times, true);
   }
   if (bench.terminal && !warmUp) {
     ShowProgress(
@@ -346,7 +398,27 @@ void RunRounds(Bench& bench, std::int32_t rounds, bool warmUp) {
     kernel.row.milliseconds.clear();
     kernel.row.ratio.clear();
     kernel.row.floorRatio.clear();
-    kernel.scale.clear();
+    kernel.shortFastest = 0;
+    kernel.longFastest = 0;
+  }
+}
+
+// A row whose fastest runs do not scale by 5 is timed again, a short and a
+// long run at a time, before the check calls it a fault: a burst of other
+// load can slow every short run of one row, but not every one of its runs
+// again, while a pass that is really left out stays out.
+void RetimeUnscaledRows(Bench& bench) {
+  for (Kernel& kernel : bench.kernels) {
+    for (std::int32_t retime = 0; retime < kCheckRetimes && !ScalesAboutFive(kernel); ++retime) {
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "check: %s's runs scaled by %.2f, not about 5; timing it again",
+                    kernel.row.name.c_str(), Scale(kernel));
+      ShowProgress(bench, line, true);
+      const double shortTime = TimeKernel(bench, kernel, bench.longPasses / kShortFraction);
+      const double longTime = TimeKernel(bench, kernel, bench.longPasses);
+      KeepFastest(kernel, shortTime, longTime);
+    }
   }
 }
 
@@ -365,25 +437,53 @@ struct BenchOptions {
   const char* alone;          // "project" or "reference" with --alone, else null
   std::int32_t alonePasses;   // passes of the kernel run alone
   bool pathGiven;             // whether --path named the one path to time
-  SievePath path;             // the path given, or the program's choice
+  const SievePath* path;      // the path given, or the program's choice
   std::int32_t segmentCells;  // the segment length given, or the program's choice
   bool help;                  // --help
   std::vector<CommandRow> commands;
 };
 
-bool ParsePath(const char* text, SievePath& path) {
-  for (SievePath candidate : kSievePaths) {
-    if (std::strcmp(text, SievePathName(candidate)) == 0) {
-      path = candidate;
-      return true;
-    }
+bool ParsePath(const char* text, const SievePath*& path) {
+  const SievePath* found = FindSievePath(text);
+  if (found != nullptr) path = found;
+  return found != nullptr;
+}
+
+// The names of the paths, "plain, sse2 and avx2": every one this build has
+// (`running` false) or those this machine runs.
+std::string PathNames(bool running) {
+  std::vector<const char*> names;
+  for (const SievePath& path : SievePaths()) {
+    if (!running || SievePathRuns(path)) names.push_back(path.name);
   }
-  return false;
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// A whole decimal number from 1 to 2^31 - 1 in `value`; false for any other
+// text ("", "12x", "-3", "99999999999").
+bool ParseCount(const char* text, std::int32_t& value) {
+  if (*text < '0' || *text > '9') return false;
+  std::int64_t number = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    number = number * 10 + (*c - '0');
+    if (number > INT32_MAX) return false;
+  }
+  if (number == 0) return false;
+  value = static_cast<std::int32_t>(number);
+  return true;
 }
 
 bool ParseSegment(const char* text, std::int32_t& segmentCells) {
+  std::int32_t cells = 0;
+  if (!ParseCount(text, cells)) return false;
   for (std::int32_t candidate : kSieveSegmentLengths) {
-    if (std::atoi(text) == candidate) {
+    if (cells == candidate) {
       segmentCells = candidate;
       return true;
     }
@@ -391,67 +491,89 @@ bool ParseSegment(const char* text, std::int32_t& segmentCells) {
   return false;
 }
 
-// A row's name: letters, digits, '-' and '_', at most 20, and none of the
-// native rows' names.
-bool ValidRowName(const char* name) {
+// Why a row's name is refused, or "" for a name that may be used: letters,
+// digits, '-' and '_', at most 20, and none of the native rows' names.
+std::string RowNameFault(const char* name) {
   const std::size_t length = std::strlen(name);
-  if (length == 0 || length > 20 || std::strcmp(name, "floor") == 0 ||
-      std::strcmp(name, "reference") == 0) {
-    return false;
+  if (length == 0 || length > 20) return "a row's name has 1 to 20 characters";
+  if (std::strcmp(name, "floor") == 0 || std::strcmp(name, "reference") == 0 ||
+      FindSievePath(name) != nullptr) {
+    return "a row of that name is the benchmark's own";
   }
-  SievePath path{};
-  if (ParsePath(name, path)) return false;
   for (std::size_t i = 0; i < length; ++i) {
     const char c = name[i];
     const bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                       c == '-' || c == '_';
-    if (!fits) return false;
+    if (!fits) return "a row's name has only letters, digits, - and _";
   }
-  return true;
+  return "";
 }
 
-// False for a command line that does not fit the usage.
-bool ParseArguments(int argc, char** argv, BenchOptions& options) {
+// What is wrong with the command line, naming the argument and why, or ""
+// when it fits the usage.
+std::string ParseArguments(int argc, char** argv, BenchOptions& options) {
   options = {
-      kDefaultRounds, kLongRound, nullptr, 0, false, ChosenSievePath(), ChosenSieveSegmentCells(),
+      kDefaultRounds, kLongRound, nullptr, 0, false, &ChosenSievePath(), ChosenSieveSegmentCells(),
       false,          {}};
   for (int arg = 1; arg < argc; ++arg) {
-    const bool value = arg + 1 < argc;
-    if (std::strcmp(argv[arg], "--help") == 0 || std::strcmp(argv[arg], "-h") == 0) {
+    const std::string option = argv[arg];
+    // How many values the option takes, and whether they are there.
+    const int values = option == "--row" || option == "--alone" ? 2
+                       : option == "--path" || option == "--segment" || option == "--passes" ||
+                               option == "--rounds"
+                           ? 1
+                           : 0;
+    if (arg + values >= argc) {
+      return option + ": " + (values == 2 ? "two values" : "a value") + " must follow it";
+    }
+    const char* value = values > 0 ? argv[arg + 1] : "";
+    const std::string given = option + " " + value;
+    arg += values;
+    if (option == "--help" || option == "-h") {
       options.help = true;
-    } else if (std::strcmp(argv[arg], "--path") == 0 && value) {
-      if (!ParsePath(argv[++arg], options.path)) return false;
-      options.pathGiven = true;
-    } else if (std::strcmp(argv[arg], "--segment") == 0 && value) {
-      if (!ParseSegment(argv[++arg], options.segmentCells)) return false;
-    } else if (std::strcmp(argv[arg], "--passes") == 0 && value) {
-      options.longPasses = std::atoi(argv[++arg]);
-      if (options.longPasses < kTrialFraction || options.longPasses % kTrialFraction != 0) {
-        return false;
+    } else if (option == "--path") {
+      if (!ParsePath(value, options.path)) {
+        return given + ": no such path; this build's paths are " + PathNames(false) +
+               ", of which this machine runs " + PathNames(true);
       }
-    } else if (std::strcmp(argv[arg], "--rounds") == 0 && value) {
-      options.rounds = std::atoi(argv[++arg]);
-      if (options.rounds < kDefaultRounds) return false;
-    } else if (std::strcmp(argv[arg], "--row") == 0 && arg + 2 < argc) {
-      const CommandRow row = {argv[arg + 1], argv[arg + 2]};
-      arg += 2;
-      if (!ValidRowName(row.name) || row.command[0] == '\0') return false;
+      options.pathGiven = true;
+    } else if (option == "--segment") {
+      if (!ParseSegment(value, options.segmentCells)) {
+        return given + ": segments are of 4096 or 8192 cells";
+      }
+    } else if (option == "--passes") {
+      if (!ParseCount(value, options.longPasses) || options.longPasses % kTrialFraction != 0) {
+        return given + ": the passes are a multiple of 16 (16, 32, ... 50000, ...)";
+      }
+    } else if (option == "--rounds") {
+      if (!ParseCount(value, options.rounds) || options.rounds < kDefaultRounds) {
+        return given + ": at least 5 rounds, for a median that one bad round cannot move";
+      }
+    } else if (option == "--row") {
+      const CommandRow row = {value, argv[arg]};
+      const std::string fault = RowNameFault(row.name);
+      if (!fault.empty()) return given + ": " + fault;
+      if (row.command[0] == '\0') return given + " '': the command is empty";
       for (const CommandRow& other : options.commands) {
-        if (std::strcmp(other.name, row.name) == 0) return false;
+        if (std::strcmp(other.name, row.name) == 0) return given + ": a second row of that name";
       }
       options.commands.push_back(row);
-    } else if (std::strcmp(argv[arg], "--alone") == 0 && arg + 2 < argc) {
-      options.alone = argv[++arg];
-      options.alonePasses = std::atoi(argv[++arg]);
-      if (options.alonePasses < 1 || (std::strcmp(options.alone, "project") != 0 &&
-                                      std::strcmp(options.alone, "reference") != 0)) {
-        return false;
+    } else if (option == "--alone") {
+      options.alone = value;
+      if (std::strcmp(value, "project") != 0 && std::strcmp(value, "reference") != 0) {
+        return given + ": --alone runs the project's path or the reference";
+      }
+      if (!ParseCount(argv[arg], options.alonePasses)) {
+        return given + " " + argv[arg] + ": the passes are a whole number, at least 1";
       }
     } else {
-      return false;
+      return option + ": no such option";
     }
   }
-  return options.alone == nullptr || options.commands.empty();
+  if (options.alone != nullptr && !options.commands.empty()) {
+    return "--alone runs one kernel and nothing else: no --row beside it";
+  }
+  return "";
 }
 
 constexpr const char* kUsage =
@@ -466,7 +588,7 @@ constexpr const char* kHelp =
     "floor and the reference (the plain loop), in rounds, each row's ratios taken within\n"
     "each round; then prints a table of medians. `make bench ARGS='...'` passes options.\n"
     "\n"
-    "  --path P           time only the path P: plain, sse2, avx2, neon, vsx or simd128\n"
+    "  --path P           time only the path P: @PATHS@ (this build's paths)\n"
     "                     (every path this machine runs unless told; the program takes\n"
     "                     the widest)\n"
     "  --segment CELLS    segments of 4096 or 8192 cells (the program's choice for this\n"
@@ -488,6 +610,20 @@ constexpr const char* kHelp =
     "(no pass was left out), 1 when not or a check or a --row failed, 2 for a wrong command\n"
     "line or a path this machine does not run.\n";
 
+// The help, its list of paths from the path table: "plain, sse2 or avx2".
+std::string HelpText() {
+  std::string names;
+  const std::span<const SievePath> paths = SievePaths();
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    names += k == 0 ? "" : (k + 1 == paths.size() ? " or " : ", ");
+    names += paths[k].name;
+  }
+  std::string help = kHelp;
+  const std::string placeholder = "@PATHS@";
+  help.replace(help.find(placeholder), placeholder.size(), names);
+  return help;
+}
+
 // --alone: PASSES passes of one kernel, and their time on one line.
 int RunAlone(bool project, std::int32_t* cells, std::int32_t passes) {
   std::int64_t countSum = 0;
@@ -501,7 +637,7 @@ int RunAlone(bool project, std::int32_t* cells, std::int32_t passes) {
     }
   }
   if (countSum != std::int64_t{kPrimeCount} * (kAloneWarmUpPasses + passes)) return 1;
-  std::printf(kAloneFormat, project ? SievePathName(ChosenSievePath()) : "reference",
+  std::printf(kAloneFormat, project ? ChosenSievePath().name : "reference",
               static_cast<int>(passes), milliseconds);
   return 0;
 }
@@ -525,7 +661,7 @@ bool KernelsAgree(Bench& bench) {
   for (const Kernel& kernel : bench.kernels) {
     const BenchRowKind kind = kernel.row.kind;
     if (kind == BenchRowKind::kReference || kind == BenchRowKind::kCommand) continue;
-    ChooseSievePath(kernel.path);
+    ChooseSievePath(*kernel.path);
     const std::int32_t count = kind == BenchRowKind::kFloor ? StoreFloorPass(bench.projectCells)
                                                             : SievePass(bench.projectCells);
     if (count != kPrimeCount || std::memcmp(bench.projectCells, bench.referenceCells, bytes) != 0) {
@@ -571,12 +707,12 @@ void PrintHeader(const Bench& bench) {
   }
   std::printf("sieve_bench: %s; %d rounds of %d passes: about %s\n", names.c_str(),
               static_cast<int>(bench.rounds), static_cast<int>(bench.longPasses),
-              FormatDuration(RemainingMilliseconds(bench, 0, true) / 1000.0).c_str());
+              FormatDuration(RemainingMilliseconds(bench, 0, bench.rounds, true) / 1000.0).c_str());
   std::printf("compiler:    %s (%s)\n", SIEVE_BENCH_COMPILER, __VERSION__);
   std::printf("flags:       %s\n", SIEVE_BENCH_FLAGS);
   std::printf("target:      %s\n", TargetName());
   std::printf("choice:      %s path, segments of %d cells, for a level-1 data cache of %d KB%s\n",
-              SievePathName(SupportedSievePath()), static_cast<int>(SupportedSieveSegmentCells()),
+              SupportedSievePath().name, static_cast<int>(SupportedSieveSegmentCells()),
               static_cast<int>(Level1DataCacheBytes() / 1024),
               Level1DataCacheBytes() == 0 ? " (none reported)" : "");
   std::printf("segments:    %d cells on every path here\n", static_cast<int>(bench.segmentCells));
@@ -590,7 +726,7 @@ bool PrintReport(const Bench& bench) {
   bool scaled = true;
   for (const Kernel& kernel : bench.kernels) {
     rows.push_back(kernel.row);
-    scaled = scaled && std::abs(Median(kernel.scale) - 5.0) < kScaleTolerance;
+    scaled = scaled && ScalesAboutFive(kernel);
   }
   std::printf("\n%s", FormatTable(rows, bench.longPasses, kMarkingStores).c_str());
   const std::string warnings = SpreadWarnings(rows);
@@ -599,59 +735,85 @@ bool PrintReport(const Bench& bench) {
       "\nmedian: of a row's times for %d passes over the %d rounds; spread: slowest\n"
       "- fastest of them; per pass, per mark: the median over a pass and over its\n"
       "%d marking stores; to reference, to floor: the row's time over theirs in\n"
-      "the same round, median and range over the rounds (below 1: faster).\n\n",
+      "the same round, median and range over the rounds (below 1: faster). The\n"
+      "floor is what no path's median can go below; in a single round, other load\n"
+      "that slowed the floor's run can put a range's low end under 1.\n\n",
       static_cast<int>(bench.longPasses), static_cast<int>(bench.rounds),
       static_cast<int>(kMarkingStores));
   std::printf("%s", FormatLegend(rows).c_str());
-  std::printf("\ncheck: %d passes over %d, median over the rounds:\n      ",
+  std::printf("\ncheck: the fastest run of %d passes over the fastest of %d:\n      ",
               static_cast<int>(bench.longPasses),
               static_cast<int>(bench.longPasses / kShortFraction));
+  bool tooShort = false;
   for (std::size_t k = 0; k < bench.kernels.size(); ++k) {
-    std::printf("%s %s %.2f", k == 0 ? "" : ",", bench.kernels[k].row.name.c_str(),
-                Median(bench.kernels[k].scale));
+    const Kernel& kernel = bench.kernels[k];
+    std::printf("%s %s %.2f%s", k == 0 ? "" : ",", kernel.row.name.c_str(), Scale(kernel),
+                TooShortToCheck(kernel) ? " (too short)" : "");
+    tooShort = tooShort || TooShortToCheck(kernel);
   }
-  std::printf("\n       %s\n", scaled ? "about 5 on every row: no pass was left out"
-                                      : "NOT about 5 on every row: was work left out? (a run of"
-                                        " few --passes can miss it)");
+  std::printf("\n       %s\n",
+              scaled ? "5 +- 0.25 on every row checked: no pass was left out"
+                     : "NOT 5 +- 0.25 on every row checked, nor when timed again: was work\n"
+                       "       left out?");
+  if (tooShort) {
+    std::printf(
+        "       (too short: a short run under %.0f ms, unchecked; more --passes check it)\n",
+        kCheckLeastMilliseconds);
+  }
   return scaled;
 }
 
-// What each row is, for the legend.
-std::string PathLegend(SievePath path) {
-  switch (path) {
-    case SievePath::kSse2:
-      return "the program's path with SSE2, 4 cells a vector (every x86-64)";
-    case SievePath::kAvx2:
-      return "the program's path with AVX2, 8 cells a vector";
-    case SievePath::kNeon:
-      return "the program's path with NEON, 4 cells a vector (AArch64; Arm with\nNEON)";
-    case SievePath::kVsx:
-      return "the program's path with VSX, 4 cells a vector (POWER8 and later)";
-    case SievePath::kSimd128:
-      return "the program's path with WebAssembly's SIMD, 4 cells a vector (its\nbuild with SIMD)";
-    case SievePath::kPlain:
-      break;
+// Text broken into lines of at most kLegendColumns characters, at blanks, as
+// the legend's other rows are.
+constexpr std::size_t kLegendColumns = 68;
+std::string WrapLegend(const std::string& text) {
+  std::string wrapped;
+  std::size_t lineStart = 0;
+  std::size_t lastBlank = std::string::npos;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == ' ') lastBlank = wrapped.size();
+    wrapped += text[k];
+    if (wrapped.size() - lineStart > kLegendColumns && lastBlank != std::string::npos &&
+        lastBlank > lineStart) {
+      wrapped[lastBlank] = '\n';
+      lineStart = lastBlank + 1;
+      lastBlank = std::string::npos;
+    }
   }
-  return "the program's plain path, no vector instructions: what riscv64,\n"
-         "s390x and Arm without NEON run (segmented like the others; not the\n"
-         "reference)";
+  return wrapped;
+}
+
+// What each row is, for the legend: from its row of the path table.
+std::string PathLegend(const SievePath& path) {
+  if (path.width == 1) {
+    return WrapLegend(std::string("the program's plain path, ") + path.family +
+                      ": what a processor without a vector path runs (segmented like the "
+                      "others; not the reference)");
+  }
+  const std::string width = path.width == 0
+                                ? std::string("as many cells a vector as its length holds")
+                                : std::to_string(path.width) + " cells a vector";
+  return WrapLegend(std::string("the program's path with ") + path.family + ", " + width + " (" +
+                    path.needs + ")");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   BenchOptions options{};
-  if (!ParseArguments(argc, argv, options)) {
-    std::fprintf(stderr, "%s(sieve_bench --help tells more)\n", kUsage);
+  const std::string fault = ParseArguments(argc, argv, options);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "sieve_bench: %s\n%s(sieve_bench --help tells more)\n", fault.c_str(),
+                 kUsage);
     return 2;
   }
   if (options.help) {
-    std::printf("%s%s", kUsage, kHelp);
+    std::printf("%s%s", kUsage, HelpText().c_str());
     return 0;
   }
-  if (!SievePathRuns(options.path)) {
+  if (!SievePathRuns(*options.path)) {
     std::fprintf(stderr, "sieve_bench: this processor and system do not run the %s path\n",
-                 SievePathName(options.path));
+                 options.path->name);
     return 2;
   }
   ChooseSieveSegmentCells(options.segmentCells);
@@ -675,16 +837,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The rows: the path given, or every one this machine runs; the commands;
-  // the floor; the reference.
-  const SievePath chosen = SupportedSievePath();
-  for (SievePath path : kSievePaths) {
-    if (options.pathGiven ? path == options.path : SievePathRuns(path)) {
-      bench.kernels.push_back(
-          {{SievePathName(path), BenchRowKind::kPath, path == chosen, PathLegend(path), {}, {}, {}},
-           path,
-           {},
-           0,
-           {}});
+  // the floor; the reference. The mark goes to the program's own run: its
+  // path at its segment length (with another --segment no row is that).
+  const SievePath* chosen = &SupportedSievePath();
+  const bool programSegments = options.segmentCells == SupportedSieveSegmentCells();
+  for (const SievePath& path : SievePaths()) {
+    if (options.pathGiven ? &path == options.path : SievePathRuns(path)) {
+      bench.kernels.push_back({{path.name,
+                                BenchRowKind::kPath,
+                                &path == chosen && programSegments,
+                                PathLegend(path),
+                                {},
+                                {},
+                                {}},
+                               &path,
+                               {},
+                               0,
+                               0,
+                               0,
+                               0});
     }
   }
   for (const CommandRow& row : options.commands) {
@@ -695,10 +866,12 @@ int main(int argc, char** argv) {
                               {},
                               {},
                               {}},
-                             SievePath::kPlain,
+                             nullptr,
                              row.command,
                              0,
-                             {}});
+                             0,
+                             0,
+                             0});
   }
   bench.kernels.push_back({{"floor",
                             BenchRowKind::kFloor,
@@ -709,10 +882,12 @@ int main(int argc, char** argv) {
                             {},
                             {},
                             {}},
-                           SievePath::kPlain,
+                           nullptr,
                            {},
                            0,
-                           {}});
+                           0,
+                           0,
+                           0});
   bench.kernels.push_back({{"reference",
                             BenchRowKind::kReference,
                             false,
@@ -722,13 +897,15 @@ int main(int argc, char** argv) {
                             {},
                             {},
                             {}},
-                           SievePath::kPlain,
+                           nullptr,
                            {},
                            0,
-                           {}});
+                           0,
+                           0,
+                           0});
   if (!KernelsAgree(bench)) return 1;
   if (options.alone != nullptr) {
-    ChooseSievePath(options.path);
+    ChooseSievePath(*options.path);
     return RunAlone(std::strcmp(options.alone, "project") == 0, bench.projectCells,
                     options.alonePasses);
   }
@@ -738,6 +915,7 @@ int main(int argc, char** argv) {
   RunRounds(bench, 1, true);
   bench.referenceOffset = FastestReferenceOffset(bench);
   RunRounds(bench, bench.rounds, false);
+  RetimeUnscaledRows(bench);
   const bool scaled = PrintReport(bench);
   GlobalFree(bench.projectCells);
   GlobalFree(bench.referenceCells);

@@ -1,7 +1,7 @@
 // The benchmark's report as a reader meets it: columns that line up under
-// their headers, the chosen path marked, a warning exactly for the rows
-// whose spread exceeds a tenth of their median, a legend whose lines keep
-// their indent, and durations rounded for a person.
+// their headers, the chosen path marked, ratio ranges from low to high, a warning exactly for the
+// rows whose spread exceeds a tenth of their median, a legend whose lines keep their indent, and
+// durations rounded for a person.
 #include "bench_report.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +88,17 @@ TEST(BenchReportTest, TheChosenPathIsMarkedAndTheRatiosThatDoNotApplyAreDashes) 
   EXPECT_NE(lines[3].find("0.900 (0.90-0.90)"), std::string::npos) << lines[3];
   // plain: (5794 - 4307) / 4390.5.
   EXPECT_NE(lines[2].find(" 33.9 "), std::string::npos) << lines[2];
+}
+
+TEST(BenchReportTest, ARatioCellIsItsMedianAndItsRangeSmallestToLargest) {
+  // Rounds in no order, the smallest and largest in the middle; the floor
+  // ratios another set, so that the two columns cannot be mixed up.
+  BenchRow row = Row("sse2", BenchRowKind::kPath, {1.0, 1.0, 1.0, 1.0, 1.0});
+  row.ratio = {0.82, 0.80, 0.83, 0.81, 0.815};
+  row.floorRatio = {1.12, 1.25, 1.10, 1.16, 1.14};
+  const std::vector<std::string> lines = Lines(FormatTable(
+      {row, Row("floor", BenchRowKind::kFloor, {1.0, 1.0, 1.0, 1.0, 1.0})}, 50000, 124821));
+  EXPECT_NE(lines[2].find("  0.815 (0.80-0.83)  1.140 (1.10-1.25)"), std::string::npos) << lines[2];
 }
 
 TEST(BenchReportTest, AWarningForEachRowWhoseSpreadExceedsATenthOfItsMedian) {

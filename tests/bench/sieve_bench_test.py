@@ -21,6 +21,7 @@ import re
 import shlex
 import subprocess
 import sys
+import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -86,7 +87,7 @@ def in_a_terminal(bench):
         rows = t.rows(start=-500)  # the history too
         screen = "\n".join(rows)
         # What a rewrite that wrapped would leave behind.
-        for word in ("warm-up round", "choosing", "left:", " ..."):
+        for word in ("warm-up round", "choosing", "left:", " ...", " running"):
             expect(not any(word in row for row in rows), f"{word!r} left on the screen", screen)
         progress = [row for row in rows if re.match(r"(warm-up round|round \d+ of|\d+ rounds in )", row)]
         expect(len(progress) == 1 and re.fullmatch(r"5 rounds in \d+ s", progress[0]),
@@ -99,13 +100,28 @@ def options(bench):
     expect(result.returncode == 0 and result.stdout.startswith("usage: sieve_bench")
            and "--row NAME COMMAND" in result.stdout and result.stderr == "",
            "--help", result.stdout + result.stderr)
-    for args in (["--bogus"], ["--rounds", "2"], ["--passes", "81"], ["--path", "mmx"],
-                 ["--row", "floor", "true"], ["--row", "a b", "true"],
-                 ["--row", "x", "true", "--alone", "project", "10"]):
+    # Each wrong argument is named, with why, before the usage.
+    for args, said in (
+            (["--bogus"], "--bogus: no such option"),
+            (["--rounds", "2"], "--rounds 2: at least 5 rounds"),
+            (["--rounds", "5x"], "--rounds 5x: at least 5 rounds"),
+            (["--passes", "81"], "--passes 81: the passes are a multiple of 16"),
+            (["--passes", "0"], "--passes 0: the passes are a multiple of 16"),
+            (["--segment", "1000"], "--segment 1000: segments are of 4096 or 8192 cells"),
+            (["--path", "mmx"], "--path mmx: no such path; this build's paths are plain, "),
+            (["--rounds"], "--rounds: a value must follow it"),
+            (["--row", "floor", "true"], "--row floor: a row of that name is the benchmark's own"),
+            (["--row", "a b", "true"], "--row a b: a row's name has only letters"),
+            (["--row", "x", "true", "--row", "x", "true"], "--row x: a second row of that name"),
+            (["--row", "x", "true", "--alone", "project", "10"],
+             "--alone runs one kernel and nothing else: no --row beside it")):
         result = run(bench, *args)
+        first, _, rest = result.stderr.partition("\n")
         expect(result.returncode == 2 and result.stdout == ""
-               and result.stderr.startswith("usage: sieve_bench"),
-               f"{args}: not refused with the usage", result.stdout + result.stderr)
+               and first.startswith("sieve_bench: " + said) and rest.startswith("usage: sieve_bench"),
+               f"{args}: not refused with {said!r} and the usage", result.stdout + result.stderr)
+    expect("of which this machine runs plain" in run(bench, "--path", "mmx").stderr,
+           "a wrong --path does not say which paths this machine runs")
     for command, said in (("false", "exit status"), ("echo 12 ms", "did not report")):
         result = run(bench, "--passes", PASSES, "--row", "broken", command)
         expect(result.returncode == 1 and f"`{command} " in result.stderr and said in result.stderr
@@ -117,9 +133,53 @@ def options(bench):
                             result.stdout), "--alone's line", result.stdout + result.stderr)
 
 
+# A --row whose every run reports `ms_per_pass` a pass, but whose runs of
+# SLOW_PASSES passes report `slow` times that for their first `slow_calls`
+# calls: a kernel slowed by load, or (slow_calls huge) one whose long runs
+# leave passes out.
+FAKE_ROW = """
+import os, sys
+passes = int(sys.argv[1])
+count = os.path.join(sys.argv[2], "calls")
+calls = int(open(count).read()) if os.path.exists(count) else 0
+open(count, "w").write(str(calls + 1))
+ms = passes * 1.0  # a short run long enough for the check
+if passes == int(sys.argv[3]) and calls < int(sys.argv[4]):
+    ms *= float(sys.argv[5])
+print(f"sieve_bench alone: fake {passes} passes {ms:.3f} ms")
+"""
+
+
+def the_check(bench, directory):
+    """The check that no pass was left out: it does not cry fault when load
+    slowed one row's short runs in every round (it times the row again), and
+    it still catches a row whose long runs leave passes out."""
+    script = os.path.join(directory, "fake_row.py")
+    with open(script, "w") as f:
+        f.write(FAKE_ROW)
+    short = str(int(PASSES) // 5)
+    for name, slow_passes, calls, factor, code, said in (
+            # Calibration, warm-up and five rounds: 13 calls, each short run
+            # 1.3 times as slow, then timed again at its real speed.
+            ("loaded", short, 13, 1.3, 0, "5 +- 0.25 on every row checked"),
+            # Every long run does 80 % of its passes.
+            ("lazy", PASSES, 10 ** 6, 0.8, 1, "NOT 5 +- 0.25 on every row checked")):
+        state = os.path.join(directory, name)
+        os.mkdir(state)
+        command = f"python3 {shlex.quote(script)} {{}} {shlex.quote(state)} {slow_passes} {calls} {factor}"
+        # The passes come last on the command line: a shell function puts them first.
+        wrapper = f"f() {{ {command.format('$1')}; }}; f"
+        result = run(bench, "--path", "plain", "--passes", PASSES, "--row", name, wrapper)
+        out = result.stdout
+        expect(result.returncode == code and said in out, f"the check with a {name} row", out + result.stderr)
+        expect(f"check: {name}'s runs scaled by" in out, f"the {name} row was not timed again", out)
+
+
 def main():
     bench = os.path.abspath(sys.argv[1])
     options(bench)
+    with tempfile.TemporaryDirectory() as directory:
+        the_check(bench, directory)
     through_a_pipe(bench)
     in_a_terminal(bench)
     print("ok")

@@ -13,6 +13,7 @@ import { readFileSync } from "node:fs";
 const source = readFileSync(new URL("../../src/platform/web/keys.js", import.meta.url), "utf8");
 const keys = await import("data:text/javascript;base64," + Buffer.from(source).toString("base64"));
 const { keyRecordOf, pageKeepsKey, recordsOfInput, recordsOfComposition } = keys;
+const { newFieldState, recordsOfFieldText, fieldAfterKeys } = keys;
 
 const RIGHT_ALT = 0x0001;
 const LEFT_ALT = 0x0002;
@@ -381,6 +382,8 @@ test("events the console gets nothing from", () => {
   const cases = [
     ["an input method's key", { code: "KeyN", key: "Process" }],
     ["a key during a composition", { code: "KeyA", key: "a", isComposing: true }],
+    ["a key the input method takes (keyCode 229)", { code: "KeyA", key: "a", keyCode: 229 }],
+    ["WebKit's Enter that commits a composition", { code: "Enter", key: "Enter", keyCode: 229 }],
     ["an on-screen keyboard's key", { code: "", key: "Unidentified" }],
     ["Command+V", { code: "KeyV", key: "v", metaKey: true }],
     ["Windows+E", { code: "KeyE", key: "e", metaKey: true }],
@@ -488,6 +491,8 @@ test("the page keeps from the browser the keys the program reads or the browser 
     ["a dead key", { code: "Quote", key: "Dead" }],
     ["an input method's key", { code: "KeyN", key: "Process" }],
     ["a key during a composition", { code: "KeyA", key: "a", isComposing: true }],
+    ["a key the input method takes (keyCode 229)", { code: "KeyA", key: "a", keyCode: 229 }],
+    ["WebKit's Enter that commits a composition", { code: "Enter", key: "Enter", keyCode: 229 }],
     ["an on-screen keyboard's key", { code: "", key: "Unidentified" }],
     ["a media key", { code: "AudioVolumeUp", key: "AudioVolumeUp" }],
   ];
@@ -804,4 +809,152 @@ test("the on-screen keyboard's text reaches line input", { skip: withoutDriver }
     ["a pasted line ends at its line break", recordsOfInput("insertFromPaste", "first\r\nsecond"), bytes("first")],
   ];
   for (const [what, records, line] of cases) assert.deepEqual(lineOf(records), line, what);
+});
+
+// ---- The on-screen keyboard's field -----------------------------------------
+
+// Code page 437's upper half, bytes 0x80 to 0xFF, as the console has them.
+const CP437_HIGH =
+  "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀" +
+  "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0";
+
+// A character's byte in the console's code page, 0 for none.
+function consoleByte(character) {
+  const codePoint = character.codePointAt(0);
+  if (codePoint < 0x80) return codePoint;
+  const index = CP437_HIGH.indexOf(character);
+  return index < 0 ? 0 : 0x80 + index;
+}
+
+// What the program's line input makes of records, line by line (the last
+// one not yet ended), as byte arrays: a character is taken from 0x20 up,
+// Backspace takes the last one back, Enter ends the line.
+function linesOfRecords(records) {
+  const lines = [[]];
+  for (const record of records.filter((r) => r.keyDown)) {
+    const byte = consoleByte(String.fromCodePoint(record.unicodeChar));
+    const line = lines[lines.length - 1];
+    if (byte === 13) lines.push([]);
+    else if (byte === 8) line.pop();
+    else if (byte >= 0x20) line.push(byte);
+  }
+  return lines;
+}
+
+const lineBytes = (text) => Array.from(text, consoleByte);
+
+// A keyboard's session with the page's field. Each step is the field's text
+// after an input or a compositionend event, composed("...") while a
+// composition is active, or beside(records) for records the page sent
+// without the field (a key it keeps, a paste), composing or not. The field
+// takes the text the page puts into it, as the page does. Gives every
+// record sent, the lines the program has after each step, and the field's
+// text at the end.
+const composed = (text) => ({ text, composing: true });
+const beside = (records, composing = false) => ({ records, composing });
+
+function fieldSession(steps) {
+  const state = newFieldState();
+  let field = "";
+  const records = [];
+  const linesAfter = [];
+  for (const step of steps) {
+    const { text, composing = false } = typeof step === "string" ? { text: step } : step;
+    let reset;
+    if (step.records) {
+      records.push(...step.records);
+      reset = fieldAfterKeys(state, step.records, composing);
+    } else {
+      field = text;
+      const change = recordsOfFieldText(state, field, composing);
+      records.push(...change.records);
+      reset = change.text;
+    }
+    if (composing) assert.equal(reset, null, "no reset while a composition is active");
+    if (reset !== null) field = reset;
+    assert.equal(state.text, field, "the state holds the field's text");
+    linesAfter.push(linesOfRecords(records));
+  }
+  return { records, linesAfter, field };
+}
+
+const ENTER_RECORDS = recordsOfInput("insertLineBreak", null);
+const BACKSPACE_RECORDS = recordsOfInput("deleteContentBackward", null);
+
+// [what, steps, the program's lines at the end (the last one unended), the field then]
+const FIELD_SESSIONS = [
+  ["WebKit's dead key (´ then e): insertFromComposition, then compositionend with the same text",
+   ["a", composed("a´"), composed("a"), composed("aé"), "aé"], ["aé"], "aé"],
+  ["a dead key whose accent the line takes (` then e): the accent shows, then the letter",
+   ["a", composed("a`"), composed("a"), composed("aè"), "aè"], ["aè"], "aè"],
+  ["a phone keyboard's word, composed letter by letter, committed",
+   [composed("h"), composed("he"), composed("hel"), composed("help"), "help"], ["help"], "help"],
+  ["an input method's romaji replaced by its commit, off the code page, then erased",
+   ["x", composed("xn"), composed("xni"), composed("xnih"), composed("xniho"), composed("xnihon"), "x日本",
+    "x日", "x"], ["x"], "x"],
+  ["a double space becomes a full stop", ["hello", "hello ", "hello", "hello. "], ["hello. "], "hello. "],
+  ["an autocorrection replaces the word before the cursor (insertReplacementText)",
+   ["teh", "teh ", "the "], ["the "], "the "],
+  ["a suggestion picked as a new composition over the old word",
+   ["I lvoe", composed("I lvoe"), composed("I love"), "I love"], ["I love"], "I love"],
+  ["a suggestion picked with a compositionend that no compositionstart began",
+   ["go", "going "], ["going "], "going "],
+  ["a swipe types a whole word, the next with its space", ["hello", "hello world"], ["hello world"], "hello world"],
+  ["Backspace only as deleteContentBackward", ["abc", "ab", "a"], ["a"], "a"],
+  ["an edit before the end, the cursor moved along the space bar", ["helo", "hello"], ["hello"], "hello"],
+  ["characters the line never took are erased without a Backspace", ["a😀€", "a"], ["a"], "a"],
+  ["a line break in the field ends the line, and the field starts empty",
+   ["word", "word\n", "next"], ["word", "next"], "next"],
+  ["a line break with text after it: the field keeps that text, the next line's",
+   ["a\nb", "bc"], ["a", "bc"], "bc"],
+  ["Enter as a key: the field starts empty", ["ab", beside(ENTER_RECORDS), "x"], ["ab", "x"], "x"],
+  ["a key and a paste beside the field: the field holds none of the line, its Backspace erases them",
+   ["ab", beside(recordsOfInput("insertText", "c")), "d", "", beside(recordsOfInput("insertFromPaste", "ef")),
+    beside(BACKSPACE_RECORDS)], ["abce"], ""],
+  ["Enter during a composition: what it composes then goes to no line, the next starts empty",
+   [composed("hel"), beside(ENTER_RECORDS, true), composed("hello"), "hello", "z"], ["hel", "z"], "z"],
+  ["a composition that typed a line end goes on after it: the field keeps that part",
+   [composed("ab\n"), composed("ab\ncd"), "ab\ncde"], ["ab", "cde"], "cde"],
+  ["a composition edits the text before its line end: the ended line is the program's",
+   [composed("helo\n"), composed("hello\n"), composed("hello\nx"), "hello\nx"], ["helo", "x"], "x"],
+  ["the whole field erased", ["abc", ""], [""], ""],
+];
+
+test("the field's text is the truth: the program's line follows every edit of it, once", () => {
+  for (const [what, steps, lines, field] of FIELD_SESSIONS) {
+    const session = fieldSession(steps);
+    assert.deepEqual(session.linesAfter.at(-1), lines.map(lineBytes), what);
+    assert.equal(session.field, field, `${what}: the field`);
+  }
+});
+
+test("a composition shows on the line as it is composed, its commit once", () => {
+  const steps = ["a", composed("at"), composed("ath"), composed("athe"), composed("at"), composed("atè"), "atè"];
+  const { linesAfter } = fieldSession(steps);
+  assert.deepEqual(linesAfter.map((lines) => lines[0]), ["a", "at", "ath", "athe", "at", "atè", "atè"].map(lineBytes));
+});
+
+test("a composition's commit, seen only at compositionend, is typed once", () => {
+  // The text changes with no input event between: compositionend finds it.
+  const state = newFieldState();
+  const commit = recordsOfFieldText(state, "mot", false);
+  assert.deepEqual(linesOfRecords(commit.records), [lineBytes("mot")]);
+  assert.deepEqual(recordsOfFieldText(state, "mot", false).records, [], "the same text again types nothing");
+});
+
+test("the field's edits and the line's records, through the program's line input", { skip: withoutDriver }, () => {
+  for (const [what, steps, lines] of FIELD_SESSIONS) {
+    // The driver reads one line: each line's records go to it alone.
+    const segments = [[]];
+    for (const record of fieldSession(steps).records) {
+      if (record.keyDown && record.unicodeChar === 13) segments.push([]);
+      else segments.at(-1).push(record);
+    }
+    assert.deepEqual(segments.map(lineOf), lines.map(lineBytes), what);
+  }
+  // Every character of the code page's upper half is one the line takes:
+  // typed and erased, it leaves the line as it was.
+  const all = fieldSession([CP437_HIGH]).records;
+  assert.deepEqual(lineOf(all), Array.from({ length: 128 }, (_, i) => 0x80 + i));
+  assert.deepEqual(lineOf(fieldSession(["a" + CP437_HIGH + "😀´¨€ŒĀ", "a"]).records), [0x61]);
 });

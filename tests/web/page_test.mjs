@@ -204,10 +204,14 @@ describe('the page in Chromium', () => {
     assert.deepEqual(await gridSize(page), upright);
     await page.tap('#console-area');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
-    // Text from the on-screen keyboard comes without key events.
+    // Text from the on-screen keyboard comes without key events, and so may
+    // its Backspace and Enter: the field's edit and its input events.
     for (const character of 'hix') await page.keyboard.sendCharacter(character);
     const input = (type) => page.$eval('#keyboard', (element, inputType) => {
-      element.dispatchEvent(new InputEvent('beforeinput', { inputType, bubbles: true, cancelable: true }));
+      const init = { inputType, bubbles: true };
+      if (!element.dispatchEvent(new InputEvent('beforeinput', { ...init, cancelable: true }))) return;
+      element.value = inputType === 'insertLineBreak' ? element.value + '\n' : element.value.slice(0, -1);
+      element.dispatchEvent(new InputEvent('input', init));
     }, type);
     await input('deleteContentBackward');
     await page.keyboard.sendCharacter('!');

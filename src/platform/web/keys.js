@@ -30,12 +30,15 @@
 //   the console: no record.
 // - Dead keys (key "Dead"): a record without a character, as the console
 //   gives for the accent key; the next key brings the composed character.
-// - Input methods (isComposing, key "Process"): no record. The composed text
-//   arrives as input events (recordsOfInput), as a console receives IME text:
-//   characters without a key.
+// - Input methods (isComposing, key "Process", or keyCode 229, which every
+//   engine gives a key the input method takes): no record. The composed
+//   text arrives in the page's text field (see "The on-screen keyboard's
+//   field" below), as a console receives IME text: characters without a key.
+//   WebKit gives the Enter that commits a composition after compositionend,
+//   with isComposing false but keyCode 229: it is no line end.
 // - Keys the browser cannot name (key "Unidentified", as phones' on-screen
-//   keyboards send with every key): no record; their text arrives as input
-//   events.
+//   keyboards send with every key): no record; their text arrives in the
+//   field.
 
 // ---- Win32 names ------------------------------------------------------------
 
@@ -401,7 +404,8 @@ function record(keyDown, virtualKeyCode, virtualScanCode, unicodeChar, controlKe
 export function keyRecordOf(event) {
   if (event === null || typeof event !== "object") return null;
   if (event.type !== "keydown" && event.type !== "keyup") return null;
-  if (event.isComposing === true || event.key === "Process" || event.key === "Unidentified") {
+  if (event.isComposing === true || event.key === "Process" || event.key === "Unidentified" ||
+      event.keyCode === 229) {
     return null;
   }
   const code = codeOf(event);
@@ -478,18 +482,18 @@ function codePointOf(text) {
   return text.codePointAt(0);
 }
 
-// The records of an on-screen keyboard's input event: a press and a release
-// per character, with the US key that types the character (Shift as it needs)
+// The records of one input event taken alone: a press and a release per
+// character, with the US key that types the character (Shift as it needs)
 // or, for characters off that layout, no key at all, as a console gives
 // characters from an input method. Handled inputTypes: "insertText" and the
-// committed text of a composition ("insertFromComposition", as Safari sends
-// it; elsewhere the page passes compositionend's data under that name),
+// committed text of a composition ("insertFromComposition"),
 // "insertFromPaste" and "insertFromDrop" (data: the text; a line break in it
 // is Enter, "\r\n" one Enter), "insertLineBreak" and "insertParagraph"
 // (Enter), "deleteContentBackward" (Backspace). Any other input event, and
-// one without text, gives none: the interim text of a composition
-// ("insertCompositionText") comes again when it is committed, or goes
-// through recordsOfComposition instead.
+// one without text, gives none ("insertCompositionText" among them). The
+// page takes only a paste and a Backspace in its empty field this way: what
+// is typed into the field it reads from the field's text (below), as the
+// events' data may say the same text twice.
 export function recordsOfInput(inputType, data) {
   switch (inputType) {
     case "insertText":
@@ -507,21 +511,135 @@ export function recordsOfInput(inputType, data) {
   }
 }
 
-// The records that turn a composition's interim text `before` into `after`,
-// for a page that shows a phone keyboard's word as it is typed (Android's
-// keyboards compose whole words): a Backspace for each character of before
-// past their common start, then the characters of after past it. A page
-// that sends these for every "insertCompositionText" sends nothing more when
-// the composition ends; one that does not, sends only the committed text.
+// The records that turn a composition's interim text `before` into `after`:
+// a Backspace for each character of before past their common start, then
+// the characters of after past it. The page goes further and follows the
+// whole text of its field (recordsOfFieldText below), which also leaves out
+// the Backspaces for characters the program's line never took.
 export function recordsOfComposition(before, after) {
   const old = Array.from(typeof before === "string" ? before : "");
   const now = Array.from(typeof after === "string" ? after : "");
+  return recordsOfEdit(old, now, () => true);
+}
+
+// old's characters past the common start of old and now each erased with a
+// Backspace (those that `erasable` says the line holds), then now's typed.
+function recordsOfEdit(old, now, erasable) {
   let common = 0;
   while (common < old.length && common < now.length && old[common] === now[common]) common++;
   const records = [];
-  for (let i = common; i < old.length; i++) records.push(...pressAndRelease(KEYS.Backspace, 8, 0));
+  for (let i = common; i < old.length; i++) {
+    if (erasable(old[i])) records.push(...pressAndRelease(KEYS.Backspace, 8, 0));
+  }
   records.push(...recordsOfText(now.slice(common).join("")));
   return records;
+}
+
+// ---- The on-screen keyboard's field -----------------------------------------
+
+// A phone's keyboard, an input method and a dead key's composition all type
+// into the page's hidden text field, and each edits what it has typed there:
+// a composition shows its word as it grows and then replaces it with the
+// word it commits; a double space becomes ". "; an autocorrection or a
+// picked suggestion replaces the word before the cursor; a swipe types a
+// whole word; a Backspace may come as nothing but an input event. The events
+// that say so differ between keyboards and engines (WebKit gives a
+// composition's text in beforeinput "insertFromComposition" and again in
+// compositionend; Android's keyboards end compositions that never started),
+// so the page takes none of their data: the field's text is the truth. After
+// each change the page hands recordsOfFieldText the field's text, and the
+// program's line is brought to it, as the line input edits: a Backspace for
+// each character gone past the part both texts share, a key for each one
+// come. The program then holds what the field shows.
+//
+// The state: the field's text as last seen, and how many of its characters
+// (code points) belong to lines already ended by Enter, which the program has
+// taken and no edit can change. The program's line ends with the field's
+// text past those; what comes before it in the line came from keys the page
+// sent without the field (fieldAfterKeys). The page resets the field (empties
+// it, or leaves it the text after the last line end) only when no
+// composition is active: an input method whose text is changed under it
+// types it again or loses it.
+export function newFieldState() {
+  return { text: "", taken: 0 };
+}
+
+// The characters of code page 437's upper half (platform/common/cp437.cpp),
+// the console's code page: the program's line takes these and ASCII's
+// printable characters and DEL (a record's character of 0x20 to 0x7F), and
+// no other. A Backspace for a character it never took would erase one
+// before it.
+const CP437_UPPER = new Set(
+  "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀" +
+    "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0",
+);
+
+function lineTakes(character) {
+  const codePoint = character.codePointAt(0);
+  return (codePoint >= 0x20 && codePoint <= 0x7f) || CP437_UPPER.has(character);
+}
+
+function isLineEnd(character) {
+  return character === "\n" || character === "\r";
+}
+
+// The field's text is now `text`; `composing` is true while a composition is
+// active. Returns the records that bring the program's line to it, and the
+// text the page is to put into the field, or null to leave the field alone:
+// after a line end, once no composition is active, the field keeps only what
+// follows the last one (nearly always nothing), so that the next line starts
+// empty.
+export function recordsOfFieldText(state, text, composing) {
+  const old = Array.from(state.text);
+  const now = Array.from(typeof text === "string" ? text : "");
+  let taken = state.taken;
+  if (taken > 0) {
+    let common = 0;
+    while (common < taken && common < now.length && old[common] === now[common]) common++;
+    // An edit of an ended line's text (an input method still composing
+    // over the Enter) cannot reach the program: the line keeps the length
+    // it had, and only the part past the edit counts.
+    if (common < taken) taken = Math.max(common, now.length - (old.length - taken));
+  }
+  const records = recordsOfEdit(old.slice(state.taken), now.slice(taken), lineTakes);
+  // A line end the edit typed (the line's text before holds none) ends the
+  // line: the program takes it, and what follows starts the next one.
+  for (let i = now.length - 1; i >= taken; i--) {
+    if (isLineEnd(now[i])) {
+      taken = i + 1;
+      break;
+    }
+  }
+  state.text = now.join("");
+  state.taken = taken;
+  return { records, text: composing ? null : resetAfterLineEnd(state) };
+}
+
+function resetAfterLineEnd(state) {
+  if (state.taken === 0) return null;
+  state.text = Array.from(state.text).slice(state.taken).join("");
+  state.taken = 0;
+  return state.text;
+}
+
+// The page sent `records` without the field: keys it keeps from the
+// browser, a paste. Returns the text to put into the field, or null to leave
+// it: a record the line input acts on (a character it takes, Backspace,
+// Enter) empties the field, which then holds none of the line, unless a
+// composition is active; then the field's text counts as taken until the
+// next change with none.
+export function fieldAfterKeys(state, records, composing) {
+  const acted = records.some((r) => r.keyDown && (r.unicodeChar === 8 || r.unicodeChar === 13 ||
+    (r.unicodeChar > 0 && lineTakes(String.fromCodePoint(r.unicodeChar)))));
+  if (!acted) return null;
+  if (composing) {
+    state.taken = Array.from(state.text).length;
+    return null;
+  }
+  state.taken = 0;
+  if (state.text === "") return null;
+  state.text = "";
+  return "";
 }
 
 // A press and a release per character; a line end ("\n", "\r" or "\r\n")

@@ -1,7 +1,9 @@
 // The page: the console grid, the keys, the worker. What the grid shows is
 // the worker's (screen_model.js decides how it is drawn); what a key is,
 // keys.js's. This file only joins them to the DOM.
-import { keyRecordOf, pageKeepsKey, recordsOfInput } from './keys.js';
+import {
+  fieldAfterKeys, keyRecordOf, newFieldState, pageKeepsKey, recordsOfFieldText, recordsOfInput,
+} from './keys.js';
 import {
   coloursOf, cursorBoxOf, drawScreenChanges, gridLayoutOf, newScreenState, runsOf,
   takeScreenMessage,
@@ -31,6 +33,8 @@ const page = {
   build: 'plain',
   charWidthPerPx: 0.6,
   waitingForRoom: false, // the start waits until one row fits
+  field: newFieldState(), // what the keyboard's field holds of the line (keys.js)
+  composing: false,     // a composition is active in the field
 };
 
 // ---- What the browser can run ------------------------------------------------
@@ -187,6 +191,7 @@ function start() {
   page.waitingForRoom = false;
   again.hidden = true;
   page.state = newScreenState();
+  startField();
   screen.replaceChildren();
   cursorBox.hidden = true;
   const { columns, rows } = page.layout;
@@ -234,27 +239,59 @@ function onKey(event) {
   if (!page.running || event.target === again) return;
   const record = keyRecordOf(event);
   if (pageKeepsKey(event)) event.preventDefault();
-  if (record !== null) send([record]);
+  if (record !== null) sendBesideField([record]);
 }
 
+// Records the field did not type: the field follows what they did to the
+// line (keys.js).
+function sendBesideField(records) {
+  send(records);
+  putInField(fieldAfterKeys(page.field, records, page.composing));
+}
+
+function putInField(text) {
+  if (text !== null && keyboard.value !== text) keyboard.value = text;
+}
+
+function startField() {
+  page.field = newFieldState();
+  page.composing = false;
+  keyboard.value = '';
+}
+
+// What an on-screen keyboard, an input method or a dead key types, and every
+// edit of it, is read from the field's text, never from the events' data:
+// the program's line follows the field (keys.js).
+function onFieldChange() {
+  if (!page.running) return;
+  const change = recordsOfFieldText(page.field, keyboard.value, page.composing);
+  send(change.records);
+  putInField(change.text);
+}
+
+function onInput(event) {
+  if (event.isComposing === true) page.composing = true;
+  onFieldChange();
+}
+
+function onCompositionEnd() {
+  page.composing = false;
+  onFieldChange();
+}
+
+// A Backspace in the empty field changes nothing there: it erases what keys
+// and pastes put into the line beside the field.
 function onBeforeInput(event) {
-  if (!page.running || event.inputType === 'insertCompositionText') return;
+  if (!page.running || event.inputType !== 'deleteContentBackward' || keyboard.value !== '') return;
   event.preventDefault();
-  send(recordsOfInput(event.inputType, event.data));
-}
-
-// A composition (a phone keyboard's word, an input method's text) is typed
-// when it is committed.
-function onCompositionEnd(event) {
-  if (page.running) send(recordsOfInput('insertFromComposition', event.data));
-  keyboard.value = ' ';
+  sendBesideField(recordsOfInput('deleteContentBackward', null));
 }
 
 // A paste is typed, its line breaks as Enter.
 function onPaste(event) {
   if (!page.running || !event.clipboardData) return;
   event.preventDefault();
-  send(recordsOfInput('insertFromPaste', event.clipboardData.getData('text/plain')));
+  sendBesideField(recordsOfInput('insertFromPaste', event.clipboardData.getData('text/plain')));
 }
 
 // ---- Start -----------------------------------------------------------------------
@@ -275,14 +312,14 @@ function main() {
   buildLine.textContent = page.build === 'simd' ?
     'This browser runs the SIMD build (WebAssembly with 128-bit SIMD instructions).' :
     'This browser runs the plain build (WebAssembly without SIMD instructions).';
-  // One blank in the input element, so that an on-screen keyboard's
-  // Backspace has something to delete and sends its input event.
-  keyboard.value = ' ';
   measureFont();
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
   window.addEventListener('paste', onPaste);
   keyboard.addEventListener('beforeinput', onBeforeInput);
+  keyboard.addEventListener('input', onInput);
+  keyboard.addEventListener('compositionstart', () => { page.composing = true; });
+  keyboard.addEventListener('compositionupdate', () => { page.composing = true; });
   keyboard.addEventListener('compositionend', onCompositionEnd);
   // A tap or click on the console brings up the keyboard, unless it made a
   // selection, which it leaves alone.
