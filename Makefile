@@ -251,7 +251,8 @@ serve: web
 # (tests/web, installed by make deps), served from localhost by the tests
 # themselves; and the page's pure parts under node.
 WEB_TESTS := tests/web/screen_model_test.mjs tests/web/asyncify_test.mjs tests/web/page_test.mjs \
-  tests/web/page_input_test.mjs
+  tests/web/page_input_test.mjs tests/web/results_store_test.mjs tests/web/share_text_test.mjs \
+  tests/web/page_keep_test.mjs
 web-e2e: web
 	node --test $(WEB_TESTS)
 

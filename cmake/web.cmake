@@ -44,8 +44,13 @@ foreach(program sievebench sievebench_simd)
                ${PROJECT_SOURCE_DIR}/cmake/web-link.sh ${PROJECT_BINARY_DIR}/${program}.asyncify)
 endforeach()
 
-# The site: the page's files as they are, the licence and the two programs.
-set(SIEVEBENCH_WEB_PAGE_FILES index.html style.css page.js screen_model.js keys.js worker.js)
+# The site: the page's files as they are, the licence and the two programs;
+# then what the build writes: site_info.js (the version and commit) and the
+# service worker, sw.js, that keeps all of them for use offline. The icons
+# are drawn by tools/make-icons.sh.
+set(SIEVEBENCH_WEB_PAGE_FILES
+    index.html style.css page.js screen_model.js keys.js worker.js page_keep.js results_store.js
+    share_text.js manifest.webmanifest icon-192.png icon-512.png icon-maskable-512.png)
 set(site_files)
 foreach(name ${SIEVEBENCH_WEB_PAGE_FILES})
   add_custom_command(OUTPUT ${SIEVEBENCH_WEB_SITE}/${name}
@@ -69,15 +74,38 @@ foreach(program sievebench sievebench_simd)
     list(APPEND site_files ${SIEVEBENCH_WEB_SITE}/${program}.${suffix})
   endforeach()
 endforeach()
-add_custom_target(web_site ALL DEPENDS ${site_files})
+# site_info.js is written at every build, since a new commit changes no file
+# the build tracks; its text, and so its date, changes only with the commit.
+add_custom_target(web_site_info
+                  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}
+                          -DOUTPUT=${SIEVEBENCH_WEB_SITE}/site_info.js -DVERSION=${PROJECT_VERSION}
+                          -P ${PROJECT_SOURCE_DIR}/cmake/web-site-info.cmake
+                  BYPRODUCTS ${SIEVEBENCH_WEB_SITE}/site_info.js
+                  VERBATIM)
+list(APPEND site_files ${SIEVEBENCH_WEB_SITE}/site_info.js)
+# Every other file of the site, each with its digest, is in sw.js.
+set(site_names)
+foreach(path ${site_files})
+  get_filename_component(name ${path} NAME)
+  list(APPEND site_names ${name})
+endforeach()
+string(REPLACE ";" "," site_names_text "${site_names}")
+add_custom_command(OUTPUT ${SIEVEBENCH_WEB_SITE}/sw.js
+                   COMMAND ${CMAKE_COMMAND} -DSITE=${SIEVEBENCH_WEB_SITE}
+                           -DTEMPLATE=${SIEVEBENCH_WEB_SOURCE}/site_worker.js -DFILES=${site_names_text}
+                           -P ${PROJECT_SOURCE_DIR}/cmake/web-site-worker.cmake
+                   DEPENDS ${site_files} ${SIEVEBENCH_WEB_SOURCE}/site_worker.js
+                           ${PROJECT_SOURCE_DIR}/cmake/web-site-worker.cmake
+                   VERBATIM)
+add_custom_target(web_site ALL DEPENDS ${site_files} ${SIEVEBENCH_WEB_SITE}/sw.js)
+add_dependencies(web_site web_site_info)
 
 # The site as one ZIP for any static web host (make package puts it in
 # dist/): the files at its top, each dated 2000-01-01 and without zip's
 # extra fields (owner, access times), so that the same site gives the same
 # bytes.
 set(SIEVEBENCH_WEB_ZIP ${PROJECT_BINARY_DIR}/sievebench-${PROJECT_VERSION}-web.zip)
-set(web_zip_files ${SIEVEBENCH_WEB_PAGE_FILES} LICENSE.txt sievebench.js sievebench.wasm
-                  sievebench_simd.js sievebench_simd.wasm)
+set(web_zip_files ${site_names} sw.js)
 # The files are dated in a copy of the site, so that the site's own dates
 # keep telling the build what is new.
 set(web_zip_stage ${PROJECT_BINARY_DIR}/web-zip)

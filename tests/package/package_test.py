@@ -17,8 +17,10 @@
   of the machine;
 - every Windows ZIP holds sievebench.exe, a README.txt and the licence as
   LICENSE.txt, both with CRLF line ends;
-- the web ZIP holds the site (the page, its worker, both programs and the
-  licence) at its top;
+- the web ZIP holds the site (the page, its worker, both programs, the
+  licence, the app's manifest and icons and its service worker) at its top,
+  and the service worker names every other file of it with its bytes'
+  SHA-256, so that a browser keeps exactly these files for use offline;
 - SHA256SUMS covers every package and matches;
 - make install (which says one line) and cmake --install --strip put the
   program, stripped, the manual page, the README and the licence under
@@ -31,6 +33,8 @@ Enter, exit code 0, and the terminal's settings and modes as they were.
 import concurrent.futures
 import glob
 import gzip
+import hashlib
+import json
 import os
 import re
 import shutil
@@ -218,18 +222,49 @@ def check_zip(archive):
            f"{archive}: README.txt does not tell the x86 paths")
 
 
+WEB_ICONS = {"icon-192.png": 192, "icon-512.png": 512, "icon-maskable-512.png": 512}
+
+
+def png_size(data):
+    """(width, height) of a PNG from its IHDR chunk, or None for no PNG."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
+        return None
+    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+
+
 def check_web_zip(archive):
     """The site for a static web host: the page and both programs at the top."""
     with zipfile.ZipFile(archive) as z:
         names = set(z.namelist())
         for name in ("index.html", "style.css", "page.js", "screen_model.js", "keys.js",
-                     "worker.js", "LICENSE.txt", "sievebench.js", "sievebench.wasm",
-                     "sievebench_simd.js", "sievebench_simd.wasm"):
+                     "worker.js", "page_keep.js", "results_store.js", "share_text.js",
+                     "site_info.js", "sw.js", "manifest.webmanifest", "LICENSE.txt",
+                     "sievebench.js", "sievebench.wasm", "sievebench_simd.js",
+                     "sievebench_simd.wasm", *WEB_ICONS):
             expect(name in names, f"{archive}: no {name} at the top")
         for name in ("sievebench.wasm", "sievebench_simd.wasm"):
             expect(z.read(name)[:4] == b"\0asm", f"{archive}: {name} is no WebAssembly module")
         expect(b"<noscript>" in z.read("index.html"), f"{archive}: index.html has no <noscript>")
         expect(b"MIT License" in z.read("LICENSE.txt"), f"{archive}: LICENSE.txt is not the licence")
+        manifest = json.loads(z.read("manifest.webmanifest"))
+        expect(manifest.get("display") == "standalone" and manifest.get("name") == "sievebench",
+               f"{archive}: the manifest is not the app's: {manifest}")
+        for icon in manifest.get("icons", []):
+            side = WEB_ICONS.get(icon["src"])
+            expect(side is not None and icon["sizes"] == f"{side}x{side}" and
+                   png_size(z.read(icon["src"])) == (side, side),
+                   f"{archive}: icon {icon} is not a PNG of its size")
+        expect({icon["src"] for icon in manifest.get("icons", [])} == set(WEB_ICONS),
+               f"{archive}: the manifest's icons are not {sorted(WEB_ICONS)}")
+        # The service worker keeps exactly the site's files, as they are
+        # in the ZIP: every other file, each with its bytes' digest.
+        listed = dict(re.findall(r"\['([^']+)', '([0-9a-f]{64})'\]", z.read("sw.js").decode()))
+        expect(set(listed) == names - {"sw.js"},
+               f"{archive}: sw.js lists {sorted(listed)}, the ZIP holds {sorted(names)}")
+        for name, digest in sorted(listed.items()):
+            if name in names:
+                expect(hashlib.sha256(z.read(name)).hexdigest() == digest,
+                       f"{archive}: {name} is not the file sw.js names")
 
 
 def check_sums(dist):

@@ -15,11 +15,15 @@ const TYPES = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
 // The site under /, and twice more with a file taken away, as a broken
 // upload would leave it: /no-worker/ without worker.js, /no-program/
-// without the programs' modules.
+// without the programs' modules. Those two are served without the service
+// worker (sw.js), so that no test's variant of the site is ever kept in the
+// browser and served to a later test from there.
 const MISSING = {
   'no-worker': (name) => name === 'worker.js',
   'no-program': (name) => name.endsWith('.wasm'),
@@ -28,7 +32,8 @@ const MISSING = {
 export function serveSite() {
   const server = http.createServer((request, response) => {
     const parts = decodeURIComponent(new URL(request.url, 'http://x').pathname).split('/').filter(Boolean);
-    const missing = parts.length > 0 && MISSING[parts[0]] ? MISSING[parts.shift()] : () => false;
+    const variant = parts.length > 0 && MISSING[parts[0]] ? MISSING[parts.shift()] : null;
+    const missing = variant === null ? () => false : (name) => name === 'sw.js' || variant(name);
     const name = parts.join('/') || 'index.html';
     const file = path.join(SITE, name);
     if (name.includes('..') || missing(name) || !fs.existsSync(file)) {

@@ -8,6 +8,7 @@ import {
   coloursOf, cursorBoxOf, drawScreenChanges, gridLayoutOf, newScreenState, runsOf,
   takeScreenMessage,
 } from './screen_model.js';
+import { keepInit, keepRunEnded, keepRunStarted, keepScreen } from './page_keep.js';
 
 const area = document.getElementById('console-area');
 const screen = document.getElementById('screen');
@@ -164,6 +165,7 @@ function stop(words) {
   page.worker = null;
   say(words);
   again.hidden = false;
+  keepRunEnded();
 }
 
 function onWorkerMessage(event) {
@@ -172,8 +174,9 @@ function onWorkerMessage(event) {
     clearTimeout(page.startTimer);
     takeScreenMessage(page.state, message);
     requestDraw();
+    keepScreen(message.lines);
   } else if (message.type === 'exit') {
-    stop('The benchmark has ended: exit code ' + message.code + '.');
+    stop('The benchmark has ended. (exit code ' + message.code + ')');
   } else if (message.type === 'failed') {
     stop(message.reason + ' The run did not finish, so no result is shown for it.');
   }
@@ -203,6 +206,7 @@ function start() {
   }
   page.worker = worker;
   page.running = true;
+  keepRunStarted(page.build);
   worker.onmessage = onWorkerMessage;
   let heard = false; // a message has come from the worker
   worker.addEventListener('message', () => { heard = true; });
@@ -293,6 +297,7 @@ function onPaste(event) {
 // ---- Start -----------------------------------------------------------------------
 
 function main() {
+  keepInit();
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     buildLine.textContent = 'This browser cannot run WebAssembly, which the benchmark is built as: ' +
                             'it cannot run here. A current browser runs it.';
