@@ -175,7 +175,7 @@ def check(program, outdir, name):
         xdotool(env, "type", "--delay", "30", TYPED)
         time.sleep(1)
         shot(env, shots[0])
-        if name in ("qterminal", "kitty", "alacritty", "sakura", "lxterminal"):
+        if name in ("qterminal", "kitty", "alacritty", "sakura", "lxterminal", "konsole"):
             # Pixel sizes: narrow by a quarter.
             geometry = xdotool(env, "getwindowgeometry", "--shell", wid)
             values = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
