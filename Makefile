@@ -131,7 +131,7 @@ MAINTAINER :=
 package:
 	@mkdir -p $(BUILD)
 	@echo 'Building the native, Linux cross, Windows and web programs and packing them into dist/'
-	@echo '(4 to 5 minutes from a clean tree on the machine of the README, under a minute once built):'
+	@echo '(4 to 6 minutes from a clean tree on the machine of the README, under a minute once built):'
 	@: >$(PACKAGE_LOG)
 	@for t in build windows $(CROSS) web; do \
 	  case $$t in \
