@@ -77,14 +77,15 @@ e2e: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L e2e
 
 # The benchmark (bench/sieve_bench.cpp; README, section `make bench`),
-# built quietly in build/ (its log in build/bench-build.log, shown only when
+# built quietly in build/ with the program beside it, so that build/ can be
+# installed afterwards (its log in build/bench-build.log, shown only when
 # the build fails) and run with ARGS: `make bench ARGS='--rounds 9'`,
 # `make bench ARGS=--help`. Once build-web/ holds the WebAssembly build of
 # the benchmark, its rows run under node in the same rounds (WEB_BENCH_ROWS):
 # the plain path in the module without SIMD, simd128 in its twin with SIMD;
 # not with --path, which times that path alone with the floor and the
 # reference, nor with --alone, which runs one kernel and nothing else.
-BENCH_NOTE := Building sieve_bench in $(BUILD)/ ...
+BENCH_NOTE := Building sieve_bench and the program in $(BUILD)/ ...
 WEB_BENCH := build-web/bench/sieve_bench.js
 WEB_BENCH_RUN := node --no-experimental-fetch $(WEB_BENCH)
 WEB_BENCH_SIMD_RUN := node --no-experimental-fetch build-web/bench/sieve_bench_simd.js
@@ -95,7 +96,8 @@ bench:
 	@mkdir -p $(BUILD)
 	@if [ -t 1 ]; then printf '%s' '$(BENCH_NOTE)'; else echo '$(BENCH_NOTE)'; fi
 	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CONFIG) && \
-	   cmake --build $(BUILD) -j $(JOBS) --target sieve_bench; } >$(BUILD)/bench-build.log 2>&1 || \
+	   cmake --build $(BUILD) -j $(JOBS) --target sieve_bench sievebench; \
+	 } >$(BUILD)/bench-build.log 2>&1 || \
 	  { echo; cat $(BUILD)/bench-build.log; exit 1; }
 	@if [ -t 1 ]; then printf '\r\033[K'; fi
 	@./$(BUILD)/bench/sieve_bench $(if $(filter --path --alone,$(ARGS)),,$(WEB_BENCH_ROWS)) $(ARGS)
@@ -119,9 +121,10 @@ wine-test: windows
 # dist/: CPack's packages of every build (cmake/packaging.cmake): a .tar.gz
 # and a .deb per Linux target, a ZIP per Windows target, the web page's
 # site as a ZIP (cmake/web.cmake), and SHA256SUMS. The builds it packs are
-# made first (make build, windows, the cross targets and web), their
-# messages kept in build/package.log and each CPack's in build-*/cpack.log,
-# shown only when something fails. MAINTAINER, "Name
+# made first (make build, windows, the cross targets and web), one line
+# each as it goes with the seconds it took, their messages kept in
+# build/package.log and each CPack's in build-*/cpack.log, shown only when
+# something fails. MAINTAINER, "Name
 # <address>", is the Debian packages' maintainer; left empty, the packages
 # say that it is unset (cmake/packaging.cmake).
 PACKAGE_BUILDS := $(BUILD) $(CROSS:%=build-%) build-win32 build-win64
@@ -129,9 +132,22 @@ PACKAGE_LOG := $(BUILD)/package.log
 MAINTAINER :=
 package:
 	@mkdir -p $(BUILD)
-	@echo 'Building the native, Linux cross, Windows and web programs and packing them into dist/ ...'
-	@$(MAKE) --no-print-directory build windows $(CROSS) web >$(PACKAGE_LOG) 2>&1 || \
-	  { cat $(PACKAGE_LOG); exit 1; }
+	@echo 'Building the native, Linux cross, Windows and web programs and packing them into dist/'
+	@echo '(4 to 6 minutes from a clean tree on the machine of the README, under a minute once built):'
+	@: >$(PACKAGE_LOG)
+	@for t in build windows $(CROSS) web; do \
+	  case $$t in \
+	    build) what='native build in $(BUILD)/' ;; \
+	    windows) what='Windows builds in build-win32/ and build-win64/' ;; \
+	    web) what='web build in build-web/' ;; \
+	    *) what="Linux $$t build in build-$$t/" ;; \
+	  esac; \
+	  printf '  %s ...' "$$what"; \
+	  start=$$(date +%s); \
+	  $(MAKE) --no-print-directory $$t >>$(PACKAGE_LOG) 2>&1 || \
+	    { echo; cat $(PACKAGE_LOG); exit 1; }; \
+	  echo " $$(( $$(date +%s) - start )) s"; \
+	done
 	@rm -rf dist
 	@mkdir -p dist
 	@for b in $(PACKAGE_BUILDS); do \
@@ -241,11 +257,20 @@ web-test: web
 	ctest --test-dir build-web --output-on-failure -j $(JOBS) -L unit
 
 # The page on this machine only: http://127.0.0.1:$(SERVE_PORT)/ (a Worker
-# does not start from a file:// page). Ctrl+C stops it.
+# does not start from a file:// page). Ctrl+C stops it. As quiet as `make
+# run`: a note while the web build is made (its messages in
+# build-web/serve-build.log, shown only when it fails), a line on where it
+# serves, and the server's own first line.
 SERVE_PORT := 8000
-serve: web
+SERVE_LOG := build-web/serve-build.log
+serve:
+	@mkdir -p build-web
+	@if [ -t 1 ]; then printf '%s' 'Building the web page in build-web/ ...'; \
+	 else echo 'Building the web page in build-web/ ...'; fi
+	@$(MAKE) --no-print-directory web >$(SERVE_LOG) 2>&1 || { echo; cat $(SERVE_LOG); exit 1; }
+	@if [ -t 1 ]; then printf '\r\033[K'; fi
 	@echo "Serving build-web/site/ at http://127.0.0.1:$(SERVE_PORT)/ - Ctrl+C stops."
-	cd build-web/site && python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1
+	@cd build-web/site && exec python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1
 
 # The page in Debian's Chromium (headless), driven by puppeteer-core
 # (tests/web, installed by make deps), served from localhost by the tests

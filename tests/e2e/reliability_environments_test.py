@@ -188,9 +188,8 @@ def pty_run_to_end(program, answer):
         code = run.wait()
         check(code == 0, f"exit code {code}")
         check(run.settings() == run.found, "terminal settings not put back")
-        # Autowrap goes off at the first drawing and only the restore turns
-        # it on again.
-        run.wait_for_output(b"\x1b[?7h", SHORT_TIMEOUT_S)
+        # Line wrapping is left as found: never sent nor asked for.
+        check(b"\x1b[?7" not in run.text(), "line wrapping sent or asked for")
     finally:
         run.close()
 

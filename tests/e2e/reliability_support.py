@@ -158,13 +158,13 @@ echo AFTER
 
     def check_terminal_restored(self):
         """The terminal as the program found it: termios, cursor shown,
-        autowrap on, and the shell's text after it in the terminal's own
-        colours."""
+        line wrapping on as it was, and the shell's text after it in the
+        terminal's own colours."""
         before = open(os.path.join(self.dir, "before")).read()
         after = open(os.path.join(self.dir, "after")).read()
         check(before == after, f"stty -g differs: before {before.strip()}, after {after.strip()}")
         check(self.flag("cursor_flag") == "1", "cursor left hidden")
-        check(self.flag("wrap_flag") == "1", "autowrap left off")
+        check(self.flag("wrap_flag") == "1", "line wrapping turned off")
         rows = self.terminal.rows()
         check("AFTER" in rows, "no AFTER line")
         # Only the shell's own characters count: the rest of the row may be
@@ -179,8 +179,7 @@ echo AFTER
 class PtyRun:
     """The program as the session leader on a pseudo-terminal whose far end
     the test plays. answer decides the reply to each cursor-position query
-    ESC [ 6 n: "row;col" to send ESC [ row;col R, or None never to reply;
-    the autowrap query is never answered, as tmux does not."""
+    ESC [ 6 n: "row;col" to send ESC [ row;col R, or None never to reply."""
 
     def __init__(self, argv, answer="1;1", width=80, height=24):
         self.master, self.slave = pty.openpty()
@@ -218,10 +217,7 @@ class PtyRun:
                 before = self.output.count(b"\x1b[6n")
                 self.output += data
                 asked = self.output.count(b"\x1b[6n") - before
-                # The first query asks for the cursor twice, around the
-                # autowrap query: one query, two replies.
-                self.queries = (self.output.count(b"\x1b[6n")
-                                - self.output.count(b"\x1b[?7$p\x1b[6n"))
+                self.queries = self.output.count(b"\x1b[6n")
             for _ in range(asked):
                 if self.answer is not None:
                     os.write(master, b"\x1b[" + self.answer.encode() + b"R")

@@ -129,7 +129,7 @@ def case_plain(program):
         rows = t.rows()
         expect(re.fullmatch(RESULT, rows[2]) is not None, "result line not on row 2", t)
         wait_cursor(t, 0, 3)
-        expect(t.pane("#{wrap_flag}") == "0", "autowrap is on while the program runs", t)
+        expect(t.pane("#{wrap_flag}") == "1", "line wrapping changed while the program runs", t)
         # Grey on black, the console's default look, is drawn in the
         # terminal's own colours: no attribute at all around either line.
         for y in (1, 2):
@@ -576,55 +576,27 @@ def case_narrowed_to_the_line(program):
             expect_run_end(t, "k")
 
 
-def tmux_answers_wrap_query(t):
-    """Whether this terminal reports its autowrap mode (DECRQM): a probe run
-    in its shell asks, as the program does, with a cursor-position query
-    behind, which every terminal answers."""
-    with open(os.path.join(t.dir, "probe.py"), "w") as probe:
-        probe.write(
-            "import os, termios, tty\n"
-            "fd = os.open('/dev/tty', os.O_RDWR)\n"
-            "saved = termios.tcgetattr(fd)\n"
-            "tty.setraw(fd)\n"
-            "os.write(fd, b'\\x1b[?7$p\\x1b[6n')\n"
-            "reply = b''\n"
-            "while not reply.endswith(b'R'):\n"
-            "    reply += os.read(fd, 1)\n"
-            "termios.tcsetattr(fd, termios.TCSANOW, saved)\n"
-            "print('wrap-query-' + ('answered' if b'$y' in reply else 'silent'))\n")
-    t.run("python3 probe.py")
-    _, match = t.wait_for_row("wrap-query-(answered|silent)", "the probe's answer")
-    return match.group(1) == "answered"
-
-
 def case_wrap_mode(program):
-    """Line wrapping off before the run: the program asks the terminal how
-    it has autowrap and puts it back so. tmux does not report the mode (this
-    one is asked first): the program then counts it as on, as a terminal's
-    default is, and a long line printed after the run wraps. Where tmux
-    answers, wrapping stays off and the long line is cut at the last column.
-    With wrapping on before, it is on after (case plain)."""
+    """Line wrapping off before the run is off during and after it: the
+    program never changes the mode nor asks for it (which tmux would not
+    answer), and a long line printed after the run is cut at the last
+    column. With wrapping on before, it is on after (case plain)."""
     with Terminal("wrap-mode", program) as t:
-        answered = tmux_answers_wrap_query(t)
         t.run("clear; printf '\\033[?7l'")
         t.wait_for(lambda rows: rows[0] == "$" and not any(rows[1:]) and t.cursor() == (2, 0),
                    "the prompt after wrapping is turned off")
         expect(t.pane("#{wrap_flag}") == "0", "wrapping not off before the run", t)
         t.run("s=$(stty -g); ./sb; check")
         t.wait_for_row(RESULT, "the result line", RESULT_TIMEOUT)
+        expect(t.pane("#{wrap_flag}") == "0", "wrapping turned on while the program runs", t)
         t.type("ok")
         t.keys("Enter")
         t.wait_for_row("stty-same|stty-changed", "the end of the run")
-        expected = "0" if answered else "1"
-        expect(t.pane("#{wrap_flag}") == expected,
-               f"wrapping {t.pane('#{wrap_flag}')} after the run, {expected} wanted "
-               f"(the terminal {'answers' if answered else 'does not answer'} the query)", t)
+        expect(t.pane("#{wrap_flag}") == "0", "wrapping on after the run, off before it", t)
         t.run("printf 'after%095d\\n' 0")
         y, _ = t.wait_for_row("after0{75}", "the long line")
         rows = t.rows()
-        wrapped = rows[y + 1] == "0" * 20
-        expect(wrapped != answered, f"the long line {'wraps' if wrapped else 'is cut'} after "
-               "the run", t)
+        expect(rows[y + 1] != "0" * 20, "the long line wraps after the run", t)
 
 
 def case_keys_before_start(program):

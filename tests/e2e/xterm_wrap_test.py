@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
-"""Line wrapping put back as found, in a terminal that reports it: a real
-xterm under a virtual X server (Xvfb), wrapping turned off before the run.
+"""Line wrapping as found, in a real xterm under a virtual X server (Xvfb),
+wrapping turned off before the run.
 
     xterm_wrap_test.py PROGRAM
 
-tmux does not answer the program's question (DECRQM for autowrap), so there
-the program counts wrapping as on; xterm answers. After the run, ended with
-Enter typed on the X keyboard (xdotool), xterm itself still says that
-wrapping is off, and a line longer than the window printed after the run is
-cut at the last column, as before the run: the row below it stays blank in
-the screenshot.
+The program never changes the mode (the tmux cases check the same there).
+After the run, ended with Enter typed on the X keyboard (xdotool), xterm
+itself says that wrapping is off (DECRQM, which xterm answers), and a line
+longer than the window printed after the run is cut at the last column, as
+before the run: the row below it stays blank in the screenshot.
 """
 
 import os

@@ -11,7 +11,9 @@
   MAINTAINER=...) signs the .deb's Maintainer field and its changelog, and
   unset it says so;
 - every Linux .tar.gz holds the install tree, the licence included, in a
-  folder of its name, and its program runs in tmux from a root that holds
+  folder of its name; the command its README gives to unpack it under
+  /usr/local keeps the mode of a folder already there (2775, as Debian's
+  /usr/local is); and its program runs in tmux from a root that holds
   nothing but the program, the terminal device and, for another processor,
   qemu-user's static emulator: the program needs no C library and no file
   of the machine;
@@ -190,8 +192,9 @@ def check_tarball(archive):
     expect(b"8421" not in readme, f"{archive}: the README's figure is not one measured")
     expect(README_PATHS[processor].encode() in readme,
            f"{archive}: the README does not tell the {processor} path")
-    expect(f"\n.Os sievebench {version(archive)}\n".encode() in manual,
-           f"{archive}: the manual page's .Os is not the name and version")
+    expect(f"\n.ds doc-default-operating-system sievebench\\~{version(archive)}\n".encode()
+           in manual, f"{archive}: the manual page is not signed with the name and version")
+    unpack_as_readme_says(archive, readme)
 
     def fill(root):
         with open(os.path.join(root, "sievebench"), "wb") as out:
@@ -200,6 +203,33 @@ def check_tarball(archive):
         add_emulator(root, processor)
 
     run_in_root(f"tar-{processor}", fill, command_for(processor, "/sievebench"))
+
+
+def unpack_as_readme_says(archive, readme):
+    """The README's own command (sudo tar ... -C /usr/local ..., continued
+    over lines ending in a backslash), run on a staged /usr/local of mode
+    2775 whose bin/ exists already: the files land, the folders' modes stay
+    (tar alone would set them to the archive's 755)."""
+    text = readme.decode().replace("\\\n", " ")
+    lines = [line.strip() for line in text.splitlines() if line.strip().startswith("sudo tar ")]
+    expect(len(lines) == 1, f"{archive}: the README gives {len(lines)} tar commands")
+    words = lines[0].split()[1:]
+    expect("/usr/local" in words and os.path.basename(archive) in words,
+           f"{archive}: the README's tar command is not for this archive and /usr/local")
+    with tempfile.TemporaryDirectory() as stage:
+        prefix = os.path.join(stage, "usr", "local")
+        os.makedirs(os.path.join(prefix, "bin"))
+        for folder in (prefix, os.path.join(prefix, "bin")):
+            os.chmod(folder, 0o2775)
+        words = [prefix if w == "/usr/local" else os.path.abspath(archive)
+                 if w == os.path.basename(archive) else w for w in words]
+        run(words)
+        expect(os.path.isfile(os.path.join(prefix, "bin", "sievebench")),
+               f"{archive}: the README's command puts no bin/sievebench under the prefix")
+        for folder in (prefix, os.path.join(prefix, "bin")):
+            mode = os.stat(folder).st_mode & 0o7777
+            expect(mode == 0o2775, f"{archive}: the README's command leaves {folder} "
+                   f"{mode:o}, not 2775 as it was")
 
 
 def check_zip(archive):

@@ -49,9 +49,8 @@ void WriteAll(int fd, const std::string& text) {
   ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
-// The first query of a screen: the cursor, then autowrap's mode and the
-// cursor again (the mode report, where a terminal gives one, comes between).
-const std::string kFirstQuery = "\x1b[6n\x1b[?7$p\x1b[6n";
+// The first query of a screen: where the cursor is, and nothing more.
+const std::string kFirstQuery = "\x1b[6n";
 
 // ---- The child: console calls on its controlling terminal.
 
@@ -195,6 +194,9 @@ constexpr int kKernelSizeSteps = 9;
 }
 
 // A one-row screen scrolled up by a row, as a line end on it does.
+// The fill of ScrollOneRow's scroll, set by the test before the child starts.
+WORD scrollFill = 7;
+
 [[noreturn]] void ScrollOneRow() {
   OpenConsoleInput();
   Report("ready");
@@ -203,7 +205,7 @@ constexpr int kKernelSizeSteps = 9;
   GetConsoleScreenBufferInfo(Screen(), &info);
   CHAR_INFO fill{};
   fill.Char.AsciiChar = ' ';
-  fill.Attributes = 7;
+  fill.Attributes = scrollFill;
   // Rows 1..H-1 of a W x 1 screen: none.
   const SMALL_RECT rows = {0, 1, static_cast<SHORT>(info.dwSize.X - 1), 0};
   const BOOL scrolled = ScrollConsoleScreenBufferA(Screen(), &rows, nullptr, {0, 0}, &fill);
@@ -320,13 +322,11 @@ TEST_F(TerminalConsoleTest, ReadsKeysRawDrawsCellsAndPutsTheTerminalBack) {
   EXPECT_EQ(Now().c_lflag & ISIG, 0u) << "processed input off: Ctrl+C is a key";
   Go();
 
-  // The first screen call asks where the cursor is, and how autowrap is
-  // around a second report; keys typed before, between and after the
-  // replies are kept in order. This terminal does not answer the autowrap
-  // query: autowrap counts as on.
+  // The first screen call asks where the cursor is; keys typed before and
+  // after the reply are kept in order.
   std::string output;
   ASSERT_TRUE(ReadUntil(master, output, kFirstQuery));
-  WriteAll(master, "ab\x1b[5;7Rc\x1b[5;7R");
+  WriteAll(master, "ab\x1b[5;7Rc");
   EXPECT_EQ(NextReport(), "size 40x10 cursor 6,4");
   EXPECT_EQ(NextReport(), "keys abc");
 
@@ -350,17 +350,16 @@ TEST_F(TerminalConsoleTest, ReadsKeysRawDrawsCellsAndPutsTheTerminalBack) {
   child = -1;
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string restore = "\x1b[0m\x1b[?7h";
-  ASSERT_TRUE(ReadUntil(master, output, restore)) << output.substr(1);
-  // Up to the restore: a sanitizer may report on the terminal after it.
-  EXPECT_EQ(output.substr(0, output.find(restore) + restore.size()),
-            "\x1b[?7l"       // autowrap off at the first drawing
-            "\x1b[4;3H"      // row 3, column 2 from 0
-            "\x1b[0;97;44m"  // bright white on blue
-            "A\u25CB"
-            "B"                  // the tab as its glyph
-            "\x1b[0m\x1b[3;2H"   // own colours, cursor back on the console's
-            "\x1b[0m\x1b[?7h");  // the restore
+  const std::string drawn =
+      "\x1b[4;3H"      // row 3, column 2 from 0
+      "\x1b[0;97;44m"  // bright white on blue
+      "A\u25CB"
+      "B"                 // the tab as its glyph
+      "\x1b[0m\x1b[3;2H"  // own colours, cursor back on the console's
+      "\x1b[0m";          // the restore
+  ASSERT_TRUE(ReadUntil(master, output, drawn)) << output.substr(1);
+  // From the first byte; a sanitizer may report on the terminal after it.
+  EXPECT_EQ(output.find(drawn), 0u) << output.substr(1);
   const termios after = Now();
   EXPECT_EQ(after.c_lflag, found.c_lflag);
   EXPECT_EQ(after.c_iflag, found.c_iflag);
@@ -405,7 +404,7 @@ TEST_F(TerminalConsoleTest, TakesNoByteBeyondTheLineAndLeavesTheRestQueued) {
     Go();
     std::string output;
     ASSERT_TRUE(ReadUntil(master, output, kFirstQuery));
-    WriteAll(master, std::string("\x1b[2;3R\x1b[2;3R") + c.afterReport);
+    WriteAll(master, std::string("\x1b[2;3R") + c.afterReport);
     EXPECT_EQ(NextReport(), "size 40x10 cursor 2,1");
     EXPECT_EQ(NextReport(), c.line);
     EXPECT_EQ(Finish(), 0);
@@ -445,7 +444,7 @@ TEST_F(TerminalConsoleTest, LearnsTheSizeOfASizelessTerminalFromTheTerminal) {
     const char* described;
   };
   const Case cases[] = {
-      {"\x1b[3;5R\x1b[3;5R\x1b[30;100R", "size 100x30 cursor 4,2"},
+      {"\x1b[3;5R\x1b[30;100R", "size 100x30 cursor 4,2"},
       {nullptr, "size 80x24 cursor 0,23"},
   };
   for (const Case& c : cases) {
@@ -474,25 +473,31 @@ TEST_F(TerminalConsoleTest, LearnsTheSizeOfASizelessTerminalFromTheTerminal) {
   }
 }
 
-// A one-row screen scrolled by its one row: the row leaves through the top
-// and is painted with the fill, so typing starts on an empty row; a single
-// cell as well.
+// A one-row screen scrolled by its one row: the row leaves through the top,
+// so typing starts on an empty row; a single cell as well. A blank fill in
+// the terminal's own colours is what the line feed leaves (nothing painted:
+// tmux would count painted blanks as text when it reflows a row); any other
+// fill is painted over the new row.
 TEST_F(TerminalConsoleTest, ScrollingAOneRowScreenBlanksTheRow) {
   struct Case {
     unsigned short columns;
+    WORD fill;
     const char* answer;
-    const char* painted;
+    const char* painted;  // after the line feed, up to the cursor's positioning
     const char* cursor;
   };
   const Case cases[] = {
-      {4, "\x1b[1;3R\x1b[1;3R", "    ", "\x1b[1;3H"},
-      {1, "\x1b[1;1R\x1b[1;1R", " ", "\x1b[1;1H"},
+      {4, 0x07, "\x1b[1;3R", "", "\x1b[1;3H"},
+      {1, 0x07, "\x1b[1;1R", "", "\x1b[1;1H"},
+      {4, 0x1F, "\x1b[1;3R", "\x1b[0;97;44m\x1b[1;1H    ", "\x1b[1;3H"},
+      {4, 0x70, "\x1b[1;3R", "\x1b[0;30;47m\x1b[1;1H    ", "\x1b[1;3H"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.columns);
+    SCOPED_TRACE(c.painted);
     TearDown();
     SetUp();
     Resize(c.columns, 1);
+    scrollFill = c.fill;
     Start(ScrollOneRow);
     ASSERT_EQ(NextReport(), "ready");
     Go();
@@ -502,15 +507,15 @@ TEST_F(TerminalConsoleTest, ScrollingAOneRowScreenBlanksTheRow) {
     EXPECT_EQ(NextReport(), "scrolled");
     EXPECT_EQ(Finish(), 0);
     output.clear();
-    const std::string restore = "\x1b[0m\x1b[?7h";
-    ASSERT_TRUE(ReadUntil(master, output, restore));
-    EXPECT_EQ(output.substr(0, output.find(restore)),
-              std::string("\x1b[?7l"
-                          "\x1b[1;1H\r\n"  // the row into the scrollback (ONLCR adds the CR)
-                          "\x1b[0m"        // the fill's grey on black: the terminal's own colours
-                          "\x1b[1;1H") +
-                  c.painted +             // the row painted
-                  "\x1b[0m" + c.cursor);  // the cursor stays
+    const std::string drawn =
+        std::string(
+            "\x1b[0m"           // the line feed in the terminal's own colours
+            "\x1b[1;1H\r\n") +  // the row into the scrollback (ONLCR adds the CR)
+        c.painted +             // the new row painted, if at all
+        "\x1b[0m" +
+        c.cursor + "\x1b[0m";  // the cursor stays; the restore
+    ASSERT_TRUE(ReadUntil(master, output, drawn)) << output.substr(1);
+    EXPECT_EQ(output.find(drawn), 0u) << output.substr(1);
   }
 }
 
@@ -527,31 +532,25 @@ TEST_F(TerminalConsoleTest, AsksAgainWhenTheKernelSizeChanges) {
     const char* described;
   };
   const Case cases[] = {
-      {40, 10, "\x1b[4;31R\x1b[4;31R", "size 40x10 cursor 30,3"},  // as started
-      {90, 10, "\x1b[4;31R", "size 90x10 cursor 30,3"},            // wider: nothing moved
-      {20, 10, "\x1b[5;11R", "size 20x10 cursor 10,4"},            // narrower: text reflowed
-      {20, 30, "\x1b[25;11R", "size 20x30 cursor 10,24"},          // taller: rows from the history
-      {20, 5, "\x1b[9;11R", "size 20x5 cursor 10,4"},              // shorter, a late answer clipped
-      {15, 5, "\x1b[3;17R", "size 15x5 cursor 14,2"},  // narrower, a column past clipped
-      {7, 5, "\x1b[3;7R", "size 7x5 cursor 0,3"},      // half as wide: past the last column
-      {10, 5, "\x1b[3;11R", "size 10x5 cursor 9,2"},   // wider, a column just past clipped
-      {10, 6, "\x1b[7;3R", "size 10x6 cursor 2,5"},    // taller, a row just past clipped
+      {40, 10, "\x1b[4;31R", "size 40x10 cursor 30,3"},    // as started
+      {90, 10, "\x1b[4;31R", "size 90x10 cursor 30,3"},    // wider: nothing moved
+      {20, 10, "\x1b[5;11R", "size 20x10 cursor 10,4"},    // narrower: text reflowed
+      {20, 30, "\x1b[25;11R", "size 20x30 cursor 10,24"},  // taller: rows from the history
+      {20, 5, "\x1b[9;11R", "size 20x5 cursor 10,4"},      // shorter, a late answer clipped
+      {15, 5, "\x1b[3;17R", "size 15x5 cursor 14,2"},      // narrower, a column past clipped
+      {7, 5, "\x1b[3;7R", "size 7x5 cursor 0,3"},          // half as wide: past the last column
+      {10, 5, "\x1b[3;11R", "size 10x5 cursor 9,2"},       // wider, a column just past clipped
+      {10, 6, "\x1b[7;3R", "size 10x6 cursor 2,5"},        // taller, a row just past clipped
   };
   static_assert(sizeof cases / sizeof cases[0] == kKernelSizeSteps);
   Start(FollowKernelSize);
   ASSERT_EQ(NextReport(), "ready");
-  bool first = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.described);
     Resize(c.columns, c.rows);
     Go();
     std::string output;
-    ASSERT_TRUE(ReadUntil(master, output, first ? kFirstQuery : "\x1b[6n"))
-        << "not asked after the size change";
-    if (!first) {
-      EXPECT_EQ(output.find("\x1b[?7$p"), std::string::npos) << "autowrap asked again";
-    }
-    first = false;
+    ASSERT_TRUE(ReadUntil(master, output, kFirstQuery)) << "not asked after the size change";
     WriteAll(master, c.answer);
     EXPECT_EQ(NextReport(), c.described);
   }
@@ -602,7 +601,7 @@ TEST_F(TerminalConsoleTest, ScrollsForACursorPastTheLastColumnOfTheBottomRow) {
   Go();
   std::string output;
   ASSERT_TRUE(ReadUntil(master, output, kFirstQuery));
-  WriteAll(master, "\x1b[5;11R\x1b[5;11R");
+  WriteAll(master, "\x1b[5;11R");
   EXPECT_EQ(NextReport(), "size 20x5 cursor 10,4");
   Resize(10, 5);
   Go();
@@ -613,7 +612,6 @@ TEST_F(TerminalConsoleTest, ScrollsForACursorPastTheLastColumnOfTheBottomRow) {
   output.clear();
   ASSERT_TRUE(ReadUntil(master, output, "\x1b[0m\x1b[5;1H")) << output.substr(1);
   EXPECT_EQ(output,
-            "\x1b[?7l"            // autowrap off at the first drawing
             "\x1b[5;1H\r\n"       // a line feed on the bottom row (ONLCR adds the CR)
             "\x1b[0m\x1b[5;1H");  // the cursor at the start of the new bottom row
   for (int i = 2; i < kKernelSizeSteps; ++i) {
@@ -623,68 +621,71 @@ TEST_F(TerminalConsoleTest, ScrollsForACursorPastTheLastColumnOfTheBottomRow) {
   EXPECT_EQ(Finish(), 0);
 }
 
-// Reads a line, draws a cell, and ends: the first screen call asks for the
-// autowrap mode, and the restore puts it back as the terminal said.
-[[noreturn]] void LineThenCell() {
-  const HANDLE input = OpenConsoleInput();
-  SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), 0);
+// Draws the whole bottom row of the screen, its last cell in the last
+// column of the last row, then scrolls the buffer up a row with a coloured
+// fill, which paints the new bottom row to its last column too, and ends.
+[[noreturn]] void FullBottomRowThenScroll() {
+  OpenConsoleInput();
   Report("ready");
   AwaitGo();
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(Screen(), &info);
-  Report(Describe(info));
-  std::string typed;
-  for (;;) {
-    const char c = NextEvent(input).Event.KeyEvent.uChar.AsciiChar;
-    if (c == '\r') break;
-    typed += c;
+  const SHORT width = info.dwSize.X;
+  const SHORT bottom = static_cast<SHORT>(info.dwSize.Y - 1);
+  CHAR_INFO cells[40] = {};
+  for (CHAR_INFO& cell : cells) {
+    cell.Char.AsciiChar = 'x';
+    cell.Attributes = 7;
   }
-  Report("line " + typed);
-  CHAR_INFO cell{};
-  cell.Char.AsciiChar = 'x';
-  cell.Attributes = 7;
-  SMALL_RECT region = {0, 0, 0, 0};
-  WriteConsoleOutputA(Screen(), &cell, {1, 1}, {0, 0}, &region);
+  SMALL_RECT region = {0, bottom, static_cast<SHORT>(width - 1), bottom};
+  WriteConsoleOutputA(Screen(), cells, {width, 1}, {0, 0}, &region);
+  CHAR_INFO fill{};
+  fill.Char.AsciiChar = ' ';
+  fill.Attributes = 0x1F;  // bright white on blue: painted
+  const SMALL_RECT below = {0, 1, static_cast<SHORT>(width - 1), bottom};
+  ScrollConsoleScreenBufferA(Screen(), &below, nullptr, {0, 0}, &fill);
+  Report("drawn");
   ExitProcess(0);
 }
 
-// A cursor shape set before any other screen call: the autowrap mode is
-// asked before autowrap is turned off all the same.
+// A cursor hidden before any other screen call: nothing is asked.
 [[noreturn]] void CursorHiddenFirst() {
   OpenConsoleInput();
   Report("ready");
   AwaitGo();
   const CONSOLE_CURSOR_INFO hidden = {25, FALSE};
   SetConsoleCursorInfo(Screen(), &hidden);
-  Report("hidden");
+  Report("drawn");
   ExitProcess(0);
 }
 
-// Autowrap is put back as the terminal said it had it: off where it answered
-// reset or permanently reset, on where it answered set, permanently set or
-// not recognised, or did not answer. The mode report is taken out from
-// among the keys, which keep their order; a terminal that drew the query as
-// text has those cells erased, the cursor back where it stood.
-TEST_F(TerminalConsoleTest, PutsAutowrapBackAsTheTerminalSaidItWas) {
+// The terminal's line wrapping is never asked for nor changed, so that it
+// is as found after the run whether or not the terminal could have said
+// how it had it. With wrapping on, a glyph in the last column leaves a wrap
+// pending: every row is drawn from a cursor positioning of its own, and
+// every call ends in one, so that nothing is printed while a wrap is
+// pending (the full bottom row is followed by the positioning of the
+// cursor, the line feed of the scroll by the positioning of the painted
+// row). These are the exact bytes, from the first query to the restore.
+TEST_F(TerminalConsoleTest, LeavesLineWrappingAsFound) {
+  const std::string row(40, 'x');
+  const std::string blank(40, ' ');
   struct Case {
     const char* name;
     void (*scenario)();
-    const char* answer;  // to the first query, before the line "ab" and Enter
-    const char* restore;
+    const char* answer;  // the first query's reply; nullptr: nothing is asked
+    std::string bytes;   // after the query
   };
   const Case cases[] = {
-      {"reset", LineThenCell, "\x1b[2;3Ra\x1b[?7;2$yb\x1b[2;3R\r", "\x1b[0m\x1b[?7l"},
-      {"permanently reset", LineThenCell, "\x1b[2;3R\x1b[?7;4$y\x1b[2;3Rab\r", "\x1b[0m\x1b[?7l"},
-      {"set", LineThenCell, "\x1b[2;3R\x1b[?7;1$y\x1b[2;3Rab\r", "\x1b[0m\x1b[?7h"},
-      {"permanently set", LineThenCell, "\x1b[2;3R\x1b[?7;3$y\x1b[2;3Rab\r", "\x1b[0m\x1b[?7h"},
-      {"not recognised", LineThenCell, "\x1b[2;3R\x1b[?7;0$y\x1b[2;3Rab\r", "\x1b[0m\x1b[?7h"},
-      {"another mode's report is a key's", LineThenCell, "\x1b[2;3R\x1b[?1;2$y\x1b[2;3Rab\r",
-       "\x1b[0m\x1b[?7h"},
-      {"no answer", LineThenCell, "\x1b[2;3R\x1b[2;3Rab\r", "\x1b[0m\x1b[?7h"},
-      {"the query drawn as text (its p)", LineThenCell, "\x1b[2;3R\x1b[2;4Rab\r",
-       "\x1b[0m\x1b[?7h"},
-      {"before any other screen call", CursorHiddenFirst, "\x1b[1;1R\x1b[?7;2$y\x1b[1;1R",
-       "\x1b[0m\x1b[?7l\x1b[?25h"},
+      {"a full bottom row, then a scroll", FullBottomRowThenScroll, "\x1b[2;3R",
+       "\x1b[10;1H\x1b[0m" + row +
+           "\x1b[0m\x1b[2;3H"       // the row, the cursor back
+           "\x1b[0m\x1b[10;1H\r\n"  // the line feed (ONLCR adds the CR)
+           "\x1b[0;97;44m\x1b[10;1H" +
+           blank +
+           "\x1b[0m\x1b[2;3H"  // the new row painted
+           "\x1b[0m"},         // the restore
+      {"the cursor hidden first", CursorHiddenFirst, nullptr, "\x1b[?25l\x1b[0m\x1b[?25h"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -694,22 +695,18 @@ TEST_F(TerminalConsoleTest, PutsAutowrapBackAsTheTerminalSaidItWas) {
     ASSERT_EQ(NextReport(), "ready");
     Go();
     std::string output;
-    ASSERT_TRUE(ReadUntil(master, output, kFirstQuery));
-    EXPECT_EQ(output, kFirstQuery) << "the first query, whole";
-    WriteAll(master, c.answer);
-    if (c.scenario == LineThenCell) {
-      EXPECT_EQ(NextReport(), "size 40x10 cursor 2,1");
-      EXPECT_EQ(NextReport(), "line ab");
-    } else {
-      EXPECT_EQ(NextReport(), "hidden");
+    if (c.answer != nullptr) {
+      ASSERT_TRUE(ReadUntil(master, output, kFirstQuery));
+      EXPECT_EQ(output, kFirstQuery) << "the first query, whole";
+      WriteAll(master, c.answer);
+      output.clear();
     }
+    EXPECT_EQ(NextReport(), "drawn");
     EXPECT_EQ(Finish(), 0);
-    output.clear();
-    ASSERT_TRUE(ReadUntil(master, output, c.restore)) << output.substr(1);
-    const bool drawn = std::string(c.answer).find("\x1b[2;4R") != std::string::npos;
-    // The cell the query was drawn in (its final byte) erased, before anything else.
-    EXPECT_EQ(output.rfind("\x1b[2;3H\x1b[1X", 0) == 0, drawn) << output.substr(1);
-    EXPECT_EQ(output.find("\x1b[?7l"), drawn ? 10 : 0) << "autowrap off at the first drawing";
+    ASSERT_TRUE(ReadUntil(master, output, c.bytes)) << output.substr(1);
+    // From the first byte; a sanitizer may report on the terminal after it.
+    EXPECT_EQ(output.find(c.bytes), 0u) << output.substr(1);
+    EXPECT_EQ(output.find("\x1b[?7"), std::string::npos) << "line wrapping sent or asked";
   }
 }
 

@@ -174,41 +174,21 @@ bool TakeReport(std::size_t from, COORD* position) {
   return true;
 }
 
-// Takes the first report of the autowrap mode at or after `from` out of the
-// byte queue. Reset or permanently reset is off; set, permanently set and
-// not recognised are on.
-bool TakeWrapModeReport(std::size_t from, bool* wrapOn) {
-  ModeReport report{};
-  if (!FindModeReport(terminal.bytes + from, terminal.byteCount - from, &report) ||
-      report.mode != kAutowrapMode) {
-    return false;
-  }
-  DropBytes(from + report.offset, report.length);
-  *wrapOn = report.value != kModeReset && report.value != kModePermanentlyReset;
-  return true;
-}
-
-// The replies a query waits for: up to three cursor reports, in the order
-// asked, and the autowrap mode's report where it was asked for.
+// The replies a query waits for: one or two cursor reports, in the order
+// asked.
 struct Replies {
   std::size_t wanted;  // cursor reports asked for
   std::size_t got;     // cursor reports in
-  COORD reports[3];
+  COORD reports[2];
 };
 
 // Reads the terminal a byte at a time until every cursor report asked for
 // is in, or the bounded wait is over; only as far as the last reply, so
 // that keys after it stay in the terminal's queue. The replies are taken
 // out of the byte queue from searchFrom on, the keys around them kept.
-void AwaitReplies(std::size_t searchFrom, bool wantWrapMode, Replies* replies,
-                  TerminalAnswer* answer) {
+void AwaitReplies(std::size_t searchFrom, Replies* replies) {
   const long long deadline = NowMs() + kCursorReportWaitMs;
   for (;;) {
-    // The mode report before the cursor reports: it comes before the one
-    // that ends the wait for it.
-    if (wantWrapMode && !answer->hasWrapMode) {
-      answer->hasWrapMode = TakeWrapModeReport(searchFrom, &answer->wrapOn);
-    }
     while (replies->got < replies->wanted &&
            TakeReport(searchFrom, &replies->reports[replies->got])) {
       ++replies->got;
@@ -225,41 +205,24 @@ void AwaitReplies(std::size_t searchFrom, bool wantWrapMode, Replies* replies,
   }
 }
 
-// The terminal's cursor back to `cursor`, with the `erase` cells from it on
-// blanked.
-void PutCursorBack(int screenFd, COORD cursor, int erase) {
-  char back[48];
-  std::size_t n = AppendCursorAt(back, 0, cursor.X, cursor.Y);
-  if (erase > 0) {
-    n = AppendText(back, n, kCsi);
-    n = AppendNumber(back, n, erase);
-    back[n++] = kEraseCellsFinal;
-  }
-  WriteFully(screenFd, back, n);
+// The terminal's cursor back to `cursor`.
+void PutCursorBack(int screenFd, COORD cursor) {
+  char back[24];
+  WriteFully(screenFd, back, AppendCursorAt(back, 0, cursor.X, cursor.Y));
 }
 
 }  // namespace
 
-TerminalAnswer AskTerminal(int screenFd, bool wantSize, bool wantWrapMode) {
-  TerminalAnswer answer = {false, {0, 0}, false, {0, 0}, false, true};
+TerminalAnswer AskTerminal(int screenFd, bool wantSize) {
+  TerminalAnswer answer = {false, {0, 0}, false, {0, 0}};
   if (terminal.fd < 0 || terminal.unanswered || !SameTerminal(screenFd, terminal.fd)) {
     return answer;
   }
-  // The cursor first. For the autowrap mode, then its query and the cursor
-  // asked again: a terminal answers in order, so its mode report, if it
-  // gives one, comes before that second cursor report, and where none has
-  // come by then none will; and a cursor that moved in between shows that
-  // the terminal drew the query as text. For the size, last, the cursor
-  // sent to the far corner and asked again. One write, so that the replies
-  // come in this order.
-  char query[64];
+  // The cursor first; for the size, then the cursor sent to the far corner
+  // and asked again. One write, so that the replies come in this order.
+  char query[48];
   Replies replies = {1, 0, {}};
   std::size_t length = AppendText(query, 0, kCursorPositionQuery);
-  if (wantWrapMode) {
-    length = AppendText(query, length, kAutowrapQuery);
-    length = AppendText(query, length, kCursorPositionQuery);
-    ++replies.wanted;
-  }
   if (wantSize) {
     length = AppendText(query, length, kCursorToFarCorner);
     length = AppendText(query, length, kCursorPositionQuery);
@@ -268,24 +231,17 @@ TerminalAnswer AskTerminal(int screenFd, bool wantSize, bool wantWrapMode) {
   // Only bytes from here on can hold a reply; earlier ones are keys.
   const std::size_t searchFrom = terminal.byteCount;
   WriteFully(screenFd, query, length);
-  AwaitReplies(searchFrom, wantWrapMode, &replies, &answer);
+  AwaitReplies(searchFrom, &replies);
 
-  const COORD* reports = replies.reports;
   answer.hasCursor = replies.got >= 1;
-  answer.cursor = reports[0];
+  answer.cursor = replies.reports[0];
   if (wantSize && replies.got == replies.wanted) {
-    const COORD corner = reports[replies.got - 1];
+    const COORD corner = replies.reports[1];
     answer.hasSize = true;
     answer.size = {static_cast<SHORT>(corner.X + 1), static_cast<SHORT>(corner.Y + 1)};
   }
-  // The cursor moved over the autowrap query: the terminal drew it as text,
-  // in `drawn` cells from the cursor on where it stayed on the row.
-  const bool moved = wantWrapMode && replies.got >= 2 &&
-                     (reports[1].X != reports[0].X || reports[1].Y != reports[0].Y);
-  const int drawn = moved && reports[1].Y == reports[0].Y ? reports[1].X - reports[0].X : 0;
-  // Back from the far corner, or from after the drawn query, whose cells
-  // are then blank again.
-  if (answer.hasCursor && (wantSize || moved)) PutCursorBack(screenFd, answer.cursor, drawn);
+  // Back from the far corner.
+  if (answer.hasCursor && wantSize) PutCursorBack(screenFd, answer.cursor);
   return answer;
 }
 

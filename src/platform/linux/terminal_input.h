@@ -22,17 +22,14 @@ struct TerminalAnswer {
   bool hasCursor;
   COORD cursor;  // from (0, 0), as reported (not yet clipped to any size)
   bool hasSize;
-  COORD size;        // the screen's size, when it was asked for
-  bool hasWrapMode;  // the terminal answered the autowrap query
-  bool wrapOn;       // autowrap as it answered; on where it did not
+  COORD size;  // the screen's size, when it was asked for
 };
 
-// Asks the terminal over screenFd where its cursor stands, with wantWrapMode
-// whether autowrap is on, and with wantSize how big its screen is, waiting a
-// bounded time for the replies; keys that arrive before or between them
-// stay queued in order. The terminal's cursor is where it was afterwards. The
-// caller holds the lock.
-TerminalAnswer AskTerminal(int screenFd, bool wantSize, bool wantWrapMode);
+// Asks the terminal over screenFd where its cursor stands, and with wantSize
+// how big its screen is, waiting a bounded time for the replies; keys that arrive before or between
+// them stay queued in order. The terminal's cursor is where it was afterwards. The caller holds the
+// lock.
+TerminalAnswer AskTerminal(int screenFd, bool wantSize);
 
 // ---- Console calls ----------------------------------------------------------
 

@@ -18,7 +18,6 @@
 //                          11-15 F1-F5, 17-21 F6-F10, 23 F11, 24 F12
 //   CSI 1 ; m X, CSI n ; m ~   the same with modifiers m = 1 + (Shift 1 | Alt 2 | Ctrl 4)
 //   CSI row ; column R     a cursor-position report (FindCursorReport), not a key
-//   CSI ? mode ; value $ y a mode report (FindModeReport), not a key
 // Any other sequence is swallowed whole, up to its final byte 0x40-0x7E.
 // Every byte of these sequences that is not a parameter is named in
 // terminal_sequences.h; the table below pairs them with their keys.
@@ -491,32 +490,6 @@ bool FindCursorReport(const unsigned char* bytes, std::size_t count, CursorRepor
     if (parameters.plain && parameters.count == 2 && parameters.values[0] > 0 &&
         parameters.values[1] > 0) {
       *report = {start, i + 1 - start, parameters.values[0], parameters.values[1]};
-      return true;
-    }
-  }
-  return false;
-}
-
-bool FindModeReport(const unsigned char* bytes, std::size_t count, ModeReport* report) {
-  if (bytes == nullptr || report == nullptr) return false;
-  for (std::size_t start = 0; start + 2 < count; ++start) {
-    if (bytes[start] != kEsc || bytes[start + 1] != kCsiIntroducer ||
-        bytes[start + 2] != kPrivateModeMarker) {
-      continue;
-    }
-    // ESC [ ? mode ; value $ y, numbers capped like key parameters.
-    const std::size_t first = start + 3;
-    std::size_t i = first;
-    while (i < count && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == kParameterSeparator)) {
-      ++i;
-    }
-    if (i + 1 >= count || bytes[i] != kModeReportIntermediate || bytes[i + 1] != kModeReportFinal) {
-      continue;
-    }
-    const Parameters parameters = ParseParameters(bytes + first, i - first);
-    if (parameters.plain && parameters.count == 2 && parameters.values[0] >= 0 &&
-        parameters.values[1] >= 0) {
-      *report = {start, i + 2 - start, parameters.values[0], parameters.values[1]};
       return true;
     }
   }

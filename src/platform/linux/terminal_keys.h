@@ -49,16 +49,3 @@ struct CursorReport {
 // Finds the first complete report in bytes[0, count); false when there is
 // none yet.
 bool FindCursorReport(const unsigned char* bytes, std::size_t count, CursorReport* report);
-
-// A report of a DEC private mode, ESC [ ? mode ; value $ y, within a byte
-// string: the terminal's answer to DECRQM.
-struct ModeReport {
-  std::size_t offset;  // where the report starts
-  std::size_t length;  // its bytes, to take out of the string
-  int mode;            // the mode asked for (7: autowrap)
-  int value;           // 0 not recognised, 1 set, 2 reset, 3 permanently set, 4 permanently reset
-};
-
-// Finds the first complete mode report in bytes[0, count); false when there
-// is none yet.
-bool FindModeReport(const unsigned char* bytes, std::size_t count, ModeReport* report);

@@ -2,10 +2,10 @@
 // and ExitProcess (at exit), the control events that end the process (the
 // signal thread), and faults (a signal handler). A Unix shell does not reset
 // the terminal after a program, so nothing the layer changed may outlive it:
-// termios, colours, autowrap (as the terminal said it had it), cursor
-// visibility and shape. Input that the program never read stays in the
-// terminal's queue: the settings go back without flushing it, and keys the
-// layer read past to find a reply of the terminal go back into it first.
+// termios, colours, cursor visibility and shape. Line wrapping is never
+// changed (terminal_screen.cpp), so it is as found without a word. Input that the program never
+// read stays in the terminal's queue: the settings go back without flushing it, and keys the layer
+// read past to find a reply of the terminal go back into it first.
 #include "platform/linux/terminal_restore.h"
 
 #include <signal.h>
@@ -122,12 +122,10 @@ void NoteScreenTaken(int fd) {
 void RestoreTerminal() {
   if (terminalChanged.exchange(0) == 0) return;
   if (terminal.screenFd >= 0) {
-    // The screen: our colours off, autowrap as the terminal said it was (on
-    // where it did not say), the cursor visible and in the terminal's own
-    // shape. Where the layer's cursor stands is where the shell goes on.
+    // The screen: our colours off, the cursor visible and in the terminal's
+    // own shape. Where the layer's cursor stands is where the shell goes on.
     char bytes[32];
     std::size_t length = AppendText(bytes, 0, kSgrReset);
-    length = AppendText(bytes, length, terminal.wrapFoundOff ? kAutowrapOff : kAutowrapOn);
     if (!terminal.cursorInfo.bVisible) length = AppendText(bytes, length, kCursorShow);
     if (terminal.shapeChanged) length = AppendText(bytes, length, kCursorDefaultShape);
     WriteFully(terminal.screenFd, bytes, length);

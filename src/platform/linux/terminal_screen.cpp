@@ -63,8 +63,8 @@ namespace {
 // ---- Output buffer ----------------------------------------------------------
 
 // One call's bytes. The largest call the program makes, a 255-cell piece
-// of one row, needs at most 5 (autowrap off) + 14 (position) + 255 x (11
-// colours + 3 glyph) + 4 (reset) + 14 (cursor back) = 3,607 bytes, even
+// of one row, needs at most 14 (position) + 255 x (11 colours + 3 glyph)
+// + 4 (reset) + 14 (cursor back) = 3,602 bytes, even
 // if every cell changed colour. Calls beyond the buffer (whole screens of
 // changing colours) are sent in buffer-sized writes as it fills.
 constexpr std::size_t kOutputBytes = 16384;
@@ -112,25 +112,16 @@ void PutGlyph(CHAR c) {
 
 // ---- Drawing ----------------------------------------------------------------
 
-// Records what the terminal said of its autowrap mode, for the restore.
-void NoteWrapMode(const TerminalAnswer& answer) {
-  terminal.wrapModeAsked = true;
-  terminal.wrapFoundOff = answer.hasWrapMode && !answer.wrapOn;
-}
-
-// Starts a call's bytes; the first drawing on a screen turns autowrap off,
-// so that a glyph in the last column never leaves a wrap pending, once the
-// terminal has been asked how it had it (the screen calls ask on their first
-// call already; this is for a drawing that comes before any of them).
+// Starts a call's bytes. The terminal's line wrapping is left as it was
+// found: a glyph drawn in its last column leaves a wrap pending, and every
+// call's bytes end in a cursor positioning, which cancels it before anything
+// else is printed (each row is drawn from a positioning of its own, and a
+// scroll is line feeds on the bottom row, which wrap nothing either).
 void BeginDrawing(int fd) {
   output.fd = fd;
   output.length = 0;
   output.failed = false;
-  if (terminal.screenFd != fd) {
-    if (!terminal.wrapModeAsked) NoteWrapMode(AskTerminal(fd, false, true));
-    NoteScreenTaken(fd);
-    PutText(kAutowrapOff);
-  }
+  if (terminal.screenFd != fd) NoteScreenTaken(fd);
 }
 
 // Ends a call: the terminal's own colours back, its cursor onto the
@@ -149,8 +140,7 @@ BOOL EndDrawing() {
 // since the terminal may have moved it (tmux and others reflow their text
 // on a resize); between changes the layer tracks it itself. Without an
 // answer it starts at column 0 of the bottom row, and is kept inside the
-// screen when the screen shrinks. The first call asks for the autowrap
-// mode too, before anything is drawn.
+// screen when the screen shrinks.
 bool PrepareScreen(const HandleEntry& entry, COORD* size) {
   winsize window{};
   if (ioctl(entry.fd, TIOCGWINSZ, &window) != 0) return false;
@@ -170,9 +160,7 @@ bool PrepareScreen(const HandleEntry& entry, COORD* size) {
     terminal.cursorLearntAt = resizes;
     terminal.kernelSizeThen = kernelSize;
     const bool sizeless = kernelSize.X == 0 || kernelSize.Y == 0;
-    const bool askWrapMode = !terminal.wrapModeAsked;
-    const TerminalAnswer answer = AskTerminal(entry.fd, sizeless, askWrapMode);
-    if (askWrapMode) NoteWrapMode(answer);
+    const TerminalAnswer answer = AskTerminal(entry.fd, sizeless);
     if (answer.hasSize) terminal.learntSize = answer.size;
     if (answer.hasCursor) terminal.cursor = answer.cursor;
     guessCursor = first && !answer.hasCursor;
@@ -267,10 +255,14 @@ BOOL TerminalWriteOutput(const HandleEntry& entry, const CHAR_INFO* buffer, COOR
 
 // The whole buffer moves up by n = Top rows: the top n rows leave through
 // the top into the terminal's scrollback, as ordinary output's would (line
-// feeds on the bottom row), and the n new rows are painted with the fill
-// cell, since not every terminal erases in the current background. With n
-// at least H (a one-row screen scrolled by one) every row leaves and every
-// row is painted: the screen is blank in the fill.
+// feeds on the bottom row, in the terminal's own colours), and the n new
+// rows are painted with the fill cell, since not every terminal erases in
+// the current background. A blank in the terminal's own colours (grey on
+// black) is what the line feeds leave already, and is not painted: a
+// terminal that reflows its rows on a resize counts painted blanks as text
+// (tmux then gives such a row a blank row of its own when it narrows). With
+// n at least H (a one-row screen scrolled by one) every row leaves and every
+// row is new: the screen is blank in the fill.
 BOOL TerminalScroll(const HandleEntry& entry, const SMALL_RECT* scroll, const SMALL_RECT* clip,
                     COORD destination, const CHAR_INFO* fill) {
   if (scroll == nullptr || fill == nullptr) return FALSE;
@@ -284,8 +276,13 @@ BOOL TerminalScroll(const HandleEntry& entry, const SMALL_RECT* scroll, const SM
   if (!wholeBuffer) return FALSE;
   const int rows = top < size.Y ? top : size.Y;
   BeginDrawing(entry.fd);
+  PutText(kSgrReset);
   PutCursorAt(0, size.Y - 1);
   for (int i = 0; i < rows; ++i) PutText(kLineFeed);
+  char colours[16];
+  const int colourLength = FormatAttribute(fill->Attributes, colours);
+  const bool ownBlank = fill->Char.AsciiChar == ' ' && colourLength == 1;
+  if (ownBlank) return EndDrawing();
   PutAttribute(fill->Attributes);
   for (int y = size.Y - rows; y < size.Y; ++y) {
     PutCursorAt(0, y);

@@ -37,11 +37,6 @@ constexpr int kSgrBackground = 40;         // 40-47
 constexpr int kSgrBrightBackground = 100;  // 100-107
 // The terminal's own colours again: after every call and at the restore.
 constexpr char kSgrReset[] = "\x1b[0m";
-// Autowrap (DECAWM) off before the first drawing (a glyph in the last
-// column then never leaves a wrap pending); at the restore, back as the
-// terminal said it was: off again only where it said off, else on.
-constexpr char kAutowrapOff[] = "\x1b[?7l";
-constexpr char kAutowrapOn[] = "\x1b[?7h";
 // The cursor hidden and shown.
 constexpr char kCursorHide[] = "\x1b[?25l";
 constexpr char kCursorShow[] = "\x1b[?25h";
@@ -51,7 +46,9 @@ constexpr char kCursorUnderline[] = "\x1b[3 q";
 constexpr char kCursorBlock[] = "\x1b[1 q";
 constexpr char kCursorDefaultShape[] = "\x1b[0 q";
 // A line feed on the bottom row scrolls the screen up a row, the top row
-// into the scrollback, as ordinary output would.
+// into the scrollback, as ordinary output would. Line wrapping (DECAWM) is
+// never sent: the terminal keeps it as found. A glyph in the last column
+// leaves a wrap pending, and a cursor positioning after it cancels it.
 constexpr char kLineFeed[] = "\n";
 
 // ---- Sent and read: asking the terminal where its cursor is -----------------
@@ -64,24 +61,6 @@ constexpr unsigned char kCursorReportFinal = 'R';
 // it at its last row and column, so that the report that follows gives the
 // screen's size. For a terminal whose size the kernel does not know.
 constexpr char kCursorToFarCorner[] = "\x1b[9999;9999H";
-
-// ---- Sent and read: asking the terminal for its autowrap mode ---------------
-
-// DECRQM for DEC private mode 7, autowrap: a terminal that knows it answers
-// with a mode report, CSI ? 7 ; Ps $ y, among the keys and before its answer
-// to anything asked after it. Ps: 1 set, 2 reset, 3 permanently set, 4
-// permanently reset, 0 not recognised. Many terminals (tmux among them) do
-// not answer at all; a few old ones draw the query's last bytes as text.
-constexpr char kAutowrapQuery[] = "\x1b[?7$p";
-constexpr unsigned char kPrivateModeMarker = '?';
-constexpr int kAutowrapMode = 7;
-constexpr unsigned char kModeReportIntermediate = '$';
-constexpr unsigned char kModeReportFinal = 'y';
-constexpr int kModeReset = 2;
-constexpr int kModePermanentlyReset = 4;
-// ECH, CSI n X: erases n cells from the cursor on, without moving it; for
-// the text of a query that the terminal drew.
-constexpr char kEraseCellsFinal = 'X';
 
 // ---- Read: keys -------------------------------------------------------------
 

@@ -65,15 +65,13 @@ struct TerminalState {
   bool hooksInstalled = false;  // at-exit and fault handlers registered
 
   // The screen.
-  int screenFd = -1;              // where autowrap is off; -1 before drawing, after the restore
+  int screenFd = -1;              // where the layer draws; -1 before drawing, after the restore
   bool cursorKnown = false;       // the cursor has been learnt from the terminal (or guessed)
   unsigned cursorLearntAt = 0;    // the resize count when it was learnt
   COORD kernelSizeThen = {0, 0};  // and the kernel's size of the terminal then
   COORD cursor = {0, 0};          // the console's cursor, from (0, 0); kept inside the screen
   COORD learntSize = {0, 0};      // the size the terminal itself gave, {0, 0} if none
   bool unanswered = false;        // a query went unanswered: the terminal is not asked again
-  bool wrapModeAsked = false;     // the terminal was asked for its autowrap mode, or could not be
-  bool wrapFoundOff = false;      // it answered that autowrap was off; no answer counts as on
   CONSOLE_CURSOR_INFO cursorInfo = {25, TRUE};  // as last set; 25 and visible before
   bool shapeChanged = false;                    // a cursor shape was sent
 
