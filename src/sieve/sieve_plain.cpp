@@ -18,38 +18,100 @@
 
 namespace {
 
-constexpr std::int32_t kCellsPerWord = 2;  // one 8-byte clearing store
+constexpr std::int32_t kCellsPerWord = 2;   // one 8-byte clearing store
+constexpr std::int32_t kWordsPerRound = 4;  // clearing stores per loop round
+constexpr std::int32_t kCellsPerRound = kCellsPerWord * kWordsPerRound;
 
-// [lo, hi) cleared two cells a store; lo is 32-byte aligned (the head's end
-// and every segment's length are), so every store is aligned too.
+// [lo, hi) cleared two cells a store, four stores a round (one loop branch
+// per four stores); lo is 32-byte aligned (the head's end and every
+// segment's length are), so every store is aligned too.
 SIEVEBENCH_LOOP_CODE void ClearSegmentPlain(std::int32_t* cells, std::int32_t lo, std::int32_t hi) {
   constexpr std::uint64_t kZero = 0;
   std::int32_t k = lo;
+  for (; k + kCellsPerRound <= hi; k += kCellsPerRound) {
+    std::memcpy(cells + k, &kZero, sizeof kZero);
+    std::memcpy(cells + k + kCellsPerWord, &kZero, sizeof kZero);
+    std::memcpy(cells + k + 2 * kCellsPerWord, &kZero, sizeof kZero);
+    std::memcpy(cells + k + 3 * kCellsPerWord, &kZero, sizeof kZero);
+    SIEVE_TALLY(clears, k, kCellsPerRound);
+    // Keeps the compiler from making the loop a memset, whose first and last
+    // stores overlap others.
+    asm volatile("" : : : "memory");
+  }
   for (; k + kCellsPerWord <= hi; k += kCellsPerWord) {
     std::memcpy(cells + k, &kZero, sizeof kZero);
     SIEVE_TALLY(clears, k, kCellsPerWord);
-    // Keeps the compiler from making the loop a memset, whose first and last
-    // stores overlap others.
     asm volatile("" : : : "memory");
   }
   ClearCellsOneByOne(cells, k, hi);
 }
 
-// The candidates up to kLastMarkingCandidate listed without a branch (the
-// list has room for one entry past its last prime: the end marks), the rest
-// counted without one, two accumulators so that the adds do not wait for
-// each other.
+// Four candidates listed at once: their tests make a 4-bit mask of the
+// unmarked ones, and one entry of kQuadLanes, the mask's lane numbers in
+// 16-bit fields from the first up, plus the first candidate in every field,
+// is written after the last prime with one 8-byte store, whatever the
+// number of primes; the list's end moves on by their number. The fields lie
+// in the entry in the target's byte order, so the store puts field n at
+// primes[end + n] on a little- and a big-endian processor alike, and no
+// field carries into the next (lane + candidate <= 25,003).
+constexpr std::int32_t kQuadCells = 4;
+constexpr std::uint64_t kEveryField = 0x0001000100010001;  // 1 in each 16-bit field
+
+struct QuadLanes {
+  std::uint64_t lanes[1 << kQuadCells];  // field n: the lane of the mask's n-th set bit
+  std::int32_t counts[1 << kQuadCells];  // set bits of the mask
+};
+
+constexpr std::uint64_t LanesEntry(std::int32_t mask) {
+  std::uint64_t entry = 0;
+  std::int32_t n = 0;
+  for (std::int32_t lane = 0; lane < kQuadCells; ++lane) {
+    if ((mask >> lane & 1) == 0) continue;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    const std::int32_t shift = 16 * (kQuadCells - 1 - n);  // field 0 in the first bytes
+#else
+    const std::int32_t shift = 16 * n;
+#endif
+    entry |= static_cast<std::uint64_t>(lane) << shift;
+    ++n;
+  }
+  return entry;
+}
+
+constexpr QuadLanes MakeQuadLanes() {
+  QuadLanes table{};
+  for (std::int32_t mask = 0; mask < 1 << kQuadCells; ++mask) {
+    table.lanes[mask] = LanesEntry(mask);
+    table.counts[mask] = __builtin_popcount(static_cast<unsigned>(mask));
+  }
+  return table;
+}
+alignas(64) constexpr QuadLanes kQuadLanes = MakeQuadLanes();
+
+// The candidates up to kLastMarkingCandidate listed four at a time without a
+// branch (the list has room for three entries past its last prime: the end
+// marks), the rest counted without one, two accumulators so that the adds do
+// not wait for each other.
 SIEVEBENCH_LOOP_CODE void ScanSegmentPlain(std::int32_t* cells, std::int32_t lo, std::int32_t hi,
                                            SieveList& list) {
   const std::int32_t firstListed = list.listed;
   const std::int32_t listEnd = hi <= kLastMarkingCandidate ? hi : kLastMarkingCandidate + 1;
-  std::int32_t listed = list.listed;
+  std::uint16_t* out = list.primes + list.listed;  // in a register, not in `list`
   std::int32_t i = lo;
-  for (; i < listEnd; ++i) {
-    list.primes[listed] = static_cast<std::uint16_t>(i);
-    listed += IsUnmarked(cells, i) ? 1 : 0;
+  for (; i + kQuadCells <= listEnd; i += kQuadCells) {
+    const std::uint32_t unmarked =
+        (IsUnmarked(cells, i) ? 1U : 0U) | (IsUnmarked(cells, i + 1) ? 2U : 0U) |
+        (IsUnmarked(cells, i + 2) ? 4U : 0U) | (IsUnmarked(cells, i + 3) ? 8U : 0U);
+    const std::uint64_t entry =
+        kQuadLanes.lanes[unmarked] + static_cast<std::uint64_t>(i) * kEveryField;
+    std::memcpy(out, &entry, sizeof entry);
+    out += kQuadLanes.counts[unmarked];
   }
-  list.listed = listed;
+  for (; i < listEnd; ++i) {
+    *out = static_cast<std::uint16_t>(i);
+    out += IsUnmarked(cells, i) ? 1 : 0;
+  }
+  list.listed = static_cast<std::int32_t>(out - list.primes);
   StartStrides(list, firstListed);
   EndList(list);
   std::int32_t even = 0;
