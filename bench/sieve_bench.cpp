@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,7 @@ double RunCommand(const std::string& command, std::int32_t passes, double& wallM
 // A row of the run: what it times, beside its figures (BenchRow).
 struct Kernel {
   BenchRow row;
-  SievePath path;               // for a path of the program
+  const SievePath* path;        // for a path of the program
   std::string command;          // for a command's row
   double estimateMilliseconds;  // a short and a long run of it, from the calibration
   std::vector<double> scale;    // a long run's time / a short run's, per round
@@ -197,7 +198,7 @@ double TimeKernel(const Bench& bench, const Kernel& kernel, std::int32_t passes)
     case BenchRowKind::kPath:
       break;
   }
-  ChooseSievePath(kernel.path);
+  ChooseSievePath(*kernel.path);
   return TimeCheckedPasses<SievePass>(bench.projectCells, passes);
 }
 
@@ -365,20 +366,16 @@ struct BenchOptions {
   const char* alone;          // "project" or "reference" with --alone, else null
   std::int32_t alonePasses;   // passes of the kernel run alone
   bool pathGiven;             // whether --path named the one path to time
-  SievePath path;             // the path given, or the program's choice
+  const SievePath* path;      // the path given, or the program's choice
   std::int32_t segmentCells;  // the segment length given, or the program's choice
   bool help;                  // --help
   std::vector<CommandRow> commands;
 };
 
-bool ParsePath(const char* text, SievePath& path) {
-  for (SievePath candidate : kSievePaths) {
-    if (std::strcmp(text, SievePathName(candidate)) == 0) {
-      path = candidate;
-      return true;
-    }
-  }
-  return false;
+bool ParsePath(const char* text, const SievePath*& path) {
+  const SievePath* found = FindSievePath(text);
+  if (found != nullptr) path = found;
+  return found != nullptr;
 }
 
 bool ParseSegment(const char* text, std::int32_t& segmentCells) {
@@ -399,8 +396,7 @@ bool ValidRowName(const char* name) {
       std::strcmp(name, "reference") == 0) {
     return false;
   }
-  SievePath path{};
-  if (ParsePath(name, path)) return false;
+  if (FindSievePath(name) != nullptr) return false;
   for (std::size_t i = 0; i < length; ++i) {
     const char c = name[i];
     const bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -413,7 +409,7 @@ bool ValidRowName(const char* name) {
 // False for a command line that does not fit the usage.
 bool ParseArguments(int argc, char** argv, BenchOptions& options) {
   options = {
-      kDefaultRounds, kLongRound, nullptr, 0, false, ChosenSievePath(), ChosenSieveSegmentCells(),
+      kDefaultRounds, kLongRound, nullptr, 0, false, &ChosenSievePath(), ChosenSieveSegmentCells(),
       false,          {}};
   for (int arg = 1; arg < argc; ++arg) {
     const bool value = arg + 1 < argc;
@@ -466,7 +462,7 @@ constexpr const char* kHelp =
     "floor and the reference (the plain loop), in rounds, each row's ratios taken within\n"
     "each round; then prints a table of medians. `make bench ARGS='...'` passes options.\n"
     "\n"
-    "  --path P           time only the path P: plain, sse2, avx2, neon, vsx or simd128\n"
+    "  --path P           time only the path P: @PATHS@ (this build's paths)\n"
     "                     (every path this machine runs unless told; the program takes\n"
     "                     the widest)\n"
     "  --segment CELLS    segments of 4096 or 8192 cells (the program's choice for this\n"
@@ -488,6 +484,20 @@ constexpr const char* kHelp =
     "(no pass was left out), 1 when not or a check or a --row failed, 2 for a wrong command\n"
     "line or a path this machine does not run.\n";
 
+// The help, its list of paths from the path table: "plain, sse2 or avx2".
+std::string HelpText() {
+  std::string names;
+  const std::span<const SievePath> paths = SievePaths();
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    names += k == 0 ? "" : (k + 1 == paths.size() ? " or " : ", ");
+    names += paths[k].name;
+  }
+  std::string help = kHelp;
+  const std::string placeholder = "@PATHS@";
+  help.replace(help.find(placeholder), placeholder.size(), names);
+  return help;
+}
+
 // --alone: PASSES passes of one kernel, and their time on one line.
 int RunAlone(bool project, std::int32_t* cells, std::int32_t passes) {
   std::int64_t countSum = 0;
@@ -501,7 +511,7 @@ int RunAlone(bool project, std::int32_t* cells, std::int32_t passes) {
     }
   }
   if (countSum != std::int64_t{kPrimeCount} * (kAloneWarmUpPasses + passes)) return 1;
-  std::printf(kAloneFormat, project ? SievePathName(ChosenSievePath()) : "reference",
+  std::printf(kAloneFormat, project ? ChosenSievePath().name : "reference",
               static_cast<int>(passes), milliseconds);
   return 0;
 }
@@ -525,7 +535,7 @@ bool KernelsAgree(Bench& bench) {
   for (const Kernel& kernel : bench.kernels) {
     const BenchRowKind kind = kernel.row.kind;
     if (kind == BenchRowKind::kReference || kind == BenchRowKind::kCommand) continue;
-    ChooseSievePath(kernel.path);
+    ChooseSievePath(*kernel.path);
     const std::int32_t count = kind == BenchRowKind::kFloor ? StoreFloorPass(bench.projectCells)
                                                             : SievePass(bench.projectCells);
     if (count != kPrimeCount || std::memcmp(bench.projectCells, bench.referenceCells, bytes) != 0) {
@@ -576,7 +586,7 @@ void PrintHeader(const Bench& bench) {
   std::printf("flags:       %s\n", SIEVE_BENCH_FLAGS);
   std::printf("target:      %s\n", TargetName());
   std::printf("choice:      %s path, segments of %d cells, for a level-1 data cache of %d KB%s\n",
-              SievePathName(SupportedSievePath()), static_cast<int>(SupportedSieveSegmentCells()),
+              SupportedSievePath().name, static_cast<int>(SupportedSieveSegmentCells()),
               static_cast<int>(Level1DataCacheBytes() / 1024),
               Level1DataCacheBytes() == 0 ? " (none reported)" : "");
   std::printf("segments:    %d cells on every path here\n", static_cast<int>(bench.segmentCells));
@@ -616,25 +626,38 @@ bool PrintReport(const Bench& bench) {
   return scaled;
 }
 
-// What each row is, for the legend.
-std::string PathLegend(SievePath path) {
-  switch (path) {
-    case SievePath::kSse2:
-      return "the program's path with SSE2, 4 cells a vector (every x86-64)";
-    case SievePath::kAvx2:
-      return "the program's path with AVX2, 8 cells a vector";
-    case SievePath::kNeon:
-      return "the program's path with NEON, 4 cells a vector (AArch64; Arm with\nNEON)";
-    case SievePath::kVsx:
-      return "the program's path with VSX, 4 cells a vector (POWER8 and later)";
-    case SievePath::kSimd128:
-      return "the program's path with WebAssembly's SIMD, 4 cells a vector (its\nbuild with SIMD)";
-    case SievePath::kPlain:
-      break;
+// Text broken into lines of at most kLegendColumns characters, at blanks, as
+// the legend's other rows are.
+constexpr std::size_t kLegendColumns = 68;
+std::string WrapLegend(const std::string& text) {
+  std::string wrapped;
+  std::size_t lineStart = 0;
+  std::size_t lastBlank = std::string::npos;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == ' ') lastBlank = wrapped.size();
+    wrapped += text[k];
+    if (wrapped.size() - lineStart > kLegendColumns && lastBlank != std::string::npos &&
+        lastBlank > lineStart) {
+      wrapped[lastBlank] = '\n';
+      lineStart = lastBlank + 1;
+      lastBlank = std::string::npos;
+    }
   }
-  return "the program's plain path, no vector instructions: what riscv64,\n"
-         "s390x and Arm without NEON run (segmented like the others; not the\n"
-         "reference)";
+  return wrapped;
+}
+
+// What each row is, for the legend: from its row of the path table.
+std::string PathLegend(const SievePath& path) {
+  if (path.width == 1) {
+    return WrapLegend(std::string("the program's plain path, ") + path.family +
+                      ": what a processor without a vector path runs (segmented like the "
+                      "others; not the reference)");
+  }
+  const std::string width = path.width == 0
+                                ? std::string("as many cells a vector as its length holds")
+                                : std::to_string(path.width) + " cells a vector";
+  return WrapLegend(std::string("the program's path with ") + path.family + ", " + width + " (" +
+                    path.needs + ")");
 }
 
 }  // namespace
@@ -646,12 +669,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::printf("%s%s", kUsage, kHelp);
+    std::printf("%s%s", kUsage, HelpText().c_str());
     return 0;
   }
-  if (!SievePathRuns(options.path)) {
+  if (!SievePathRuns(*options.path)) {
     std::fprintf(stderr, "sieve_bench: this processor and system do not run the %s path\n",
-                 SievePathName(options.path));
+                 options.path->name);
     return 2;
   }
   ChooseSieveSegmentCells(options.segmentCells);
@@ -676,12 +699,12 @@ int main(int argc, char** argv) {
   }
   // The rows: the path given, or every one this machine runs; the commands;
   // the floor; the reference.
-  const SievePath chosen = SupportedSievePath();
-  for (SievePath path : kSievePaths) {
-    if (options.pathGiven ? path == options.path : SievePathRuns(path)) {
+  const SievePath* chosen = &SupportedSievePath();
+  for (const SievePath& path : SievePaths()) {
+    if (options.pathGiven ? &path == options.path : SievePathRuns(path)) {
       bench.kernels.push_back(
-          {{SievePathName(path), BenchRowKind::kPath, path == chosen, PathLegend(path), {}, {}, {}},
-           path,
+          {{path.name, BenchRowKind::kPath, &path == chosen, PathLegend(path), {}, {}, {}},
+           &path,
            {},
            0,
            {}});
@@ -695,7 +718,7 @@ int main(int argc, char** argv) {
                               {},
                               {},
                               {}},
-                             SievePath::kPlain,
+                             nullptr,
                              row.command,
                              0,
                              {}});
@@ -709,7 +732,7 @@ int main(int argc, char** argv) {
                             {},
                             {},
                             {}},
-                           SievePath::kPlain,
+                           nullptr,
                            {},
                            0,
                            {}});
@@ -722,13 +745,13 @@ int main(int argc, char** argv) {
                             {},
                             {},
                             {}},
-                           SievePath::kPlain,
+                           nullptr,
                            {},
                            0,
                            {}});
   if (!KernelsAgree(bench)) return 1;
   if (options.alone != nullptr) {
-    ChooseSievePath(options.path);
+    ChooseSievePath(*options.path);
     return RunAlone(std::strcmp(options.alone, "project") == 0, bench.projectCells,
                     options.alonePasses);
   }

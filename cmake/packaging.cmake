@@ -45,7 +45,12 @@ set(readme_paths_aarch64 "  neon (4 cells at a time), which every AArch64 proces
 set(readme_paths_armhf "  neon (4 cells at a time) where the system reports NEON, else plain\n"
                        "  (no vector instructions).")
 set(readme_paths_ppc64le "  vsx (4 cells at a time), which every POWER8 and later has.")
-# riscv64, s390x and any other processor: no vector path.
+set(readme_paths_riscv64 "  rvv (as many cells at a time as the vector length holds) where the\n"
+                        "  system reports the vector extension V, else plain (no vector\n"
+                        "  instructions).")
+set(readme_paths_s390x "  zvector (4 cells at a time) where the system reports the vector\n"
+                      "  facility (z13 and later), else plain (no vector instructions).")
+# Any other processor: no vector path.
 set(readme_paths_plain "  plain, without vector instructions.")
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(readme_paths_processor i686)

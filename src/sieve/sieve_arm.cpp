@@ -9,17 +9,32 @@
 // with a `base` chain each and counts with four accumulators.
 #include <cstdint>
 
+#include "sieve/sieve_paths.h"
 #include "sieve/sieve_segments.h"
 
 #if SIEVEBENCH_NEON
 
 #include <arm_neon.h>
+#if defined(__arm__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
 
 #if defined(__aarch64__)
 #define SIEVEBENCH_NEON_CODE
 #else
 #define SIEVEBENCH_NEON_CODE __attribute__((target("fpu=neon")))
 #endif
+
+bool ProcessorRunsNeon() {
+#if defined(__aarch64__)
+  return true;  // Advanced SIMD is part of every AArch64 processor
+#elif defined(__linux__)
+  return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+#else
+  return false;
+#endif
+}
 
 namespace {
 

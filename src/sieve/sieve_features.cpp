@@ -1,31 +1,17 @@
-// What the processor and the system offer the sieve pass: which paths'
-// instructions run, and the size of the level-1 data cache. Asked once, when
-// the path and the segment length are chosen (sieve_pass.cpp), before the
-// first clock reading.
+// The size of the processor's level-1 data cache, which the segment length
+// is chosen by: asked once, when the path and the segment length are chosen
+// (sieve_pass.cpp), before the first clock reading. Whether a path's
+// instructions run is asked by its own kernel file (sieve_paths.h).
 #include <cstdint>
 
+#include "sieve/sieve_paths.h"
 #include "sieve/sieve_segments.h"
 
 #if SIEVEBENCH_X86
-#include <cpuid.h>
-#endif
-#if SIEVEBENCH_NEON && defined(__arm__) && defined(__linux__)
-#include <asm/hwcap.h>
-#include <sys/auxv.h>
-#endif
 
-#if SIEVEBENCH_X86
+#include <cpuid.h>
 
 namespace {
-
-// XCR0, the register in which the operating system says which register
-// states it saves; readable once CPUID reports OSXSAVE.
-std::uint64_t ReadXcr0() {
-  std::uint32_t low = 0;
-  std::uint32_t high = 0;
-  asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  return (static_cast<std::uint64_t>(high) << 32) | low;
-}
 
 // The level-1 data cache as Intel's processors describe their caches: CPUID
 // leaf 4, one cache per subleaf until the type is 0. 0 if none is level 1
@@ -66,33 +52,6 @@ std::int32_t AmdLevel1DataBytes() {
 
 }  // namespace
 
-bool ProcessorRunsSse2() {
-  unsigned eax = 0;
-  unsigned ebx = 0;
-  unsigned ecx = 0;
-  unsigned edx = 0;
-  // __get_cpuid also finds out, on 32-bit x86, whether there is a CPUID.
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-  constexpr unsigned kSse = bit_SSE | bit_SSE2;
-  return (edx & kSse) == kSse;
-}
-
-bool ProcessorRunsAvx2() {
-  unsigned eax = 0;
-  unsigned ebx = 0;
-  unsigned ecx = 0;
-  unsigned edx = 0;
-  if (!ProcessorRunsSse2() || __get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-  // To the compiler, AVX2 code may also use SSE3 to SSE4.2 and POPCNT; the
-  // system has to save the SSE registers and the upper halves of the YMM
-  // registers (XCR0 bits 1 and 2), which it says once it sets OSXSAVE.
-  constexpr unsigned kAvx =
-      bit_SSE3 | bit_SSSE3 | bit_SSE4_1 | bit_SSE4_2 | bit_POPCNT | bit_AVX | bit_OSXSAVE;
-  constexpr std::uint64_t kXcr0SseAndYmm = 0x6;
-  return (ecx & kAvx) == kAvx && (ReadXcr0() & kXcr0SseAndYmm) == kXcr0SseAndYmm &&
-         __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0;
-}
-
 std::int32_t Level1DataCacheBytes() {
   const std::int32_t intel = Leaf4Level1DataBytes();
   return intel != 0 ? intel : AmdLevel1DataBytes();
@@ -100,8 +59,6 @@ std::int32_t Level1DataCacheBytes() {
 
 #else
 
-bool ProcessorRunsSse2() { return false; }
-bool ProcessorRunsAvx2() { return false; }
 // No portable way to ask here: the segment length takes its safe default.
 // WebAssembly cannot ask at all, and one module runs on every machine: the
 // shortest length fits twice in the 32 KB level-1 data cache of most phones
@@ -110,25 +67,3 @@ bool ProcessorRunsAvx2() { return false; }
 std::int32_t Level1DataCacheBytes() { return 0; }
 
 #endif  // x86
-
-bool ProcessorRunsNeon() {
-#if defined(__aarch64__)
-  return true;  // Advanced SIMD is part of every AArch64 processor
-#elif SIEVEBENCH_NEON && defined(__linux__)
-  return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
-#else
-  return false;
-#endif
-}
-
-bool ProcessorRunsVsx() {
-#if SIEVEBENCH_VSX
-  return true;  // the compiler's baseline (POWER8 on ppc64le) has it
-#else
-  return false;
-#endif
-}
-
-// A module with SIMD instructions in it validates only where the engine runs
-// them all, so a build that has the path runs it.
-bool ProcessorRunsSimd128() { return SIEVEBENCH_WASM_SIMD != 0; }

@@ -20,15 +20,18 @@
 //
 // The files of the pass: sieve_segments.h and .cpp, the segment machinery
 // that every path shares (how a pass goes through the cells is told there);
-// one file per instruction-set family, sieve_plain.cpp (any processor),
-// sieve_x86.cpp (SSE2, AVX2), sieve_arm.cpp (NEON), sieve_power.cpp (VSX),
-// sieve_wasm.cpp (WebAssembly's 128-bit SIMD);
-// sieve_features.cpp, what the processor offers. The counting build of the
-// tests compiles the same files.
+// sieve_paths.h, the path table, one row per path; one kernel file per
+// instruction-set family, each with its paths' detection and passes
+// (sieve_plain.cpp for any processor, the others named in the table);
+// sieve_features.cpp, the processor's level-1 data cache. The counting
+// build of the tests compiles the same files.
 #include "sieve/sieve_pass.h"
 
 #include <cstdint>
+#include <cstring>
+#include <span>
 
+#include "sieve/sieve_paths.h"
 #include "sieve/sieve_segments.h"
 
 namespace {
@@ -36,46 +39,40 @@ namespace {
 // The choice, made once before the first clock reading (or forced by the
 // tests and the benchmark).
 struct SieveKernel {
-  SievePath path;             // the path the passes use
+  const SievePath* path;      // the path the passes use, a row of kSievePathTable
   std::int32_t segmentCells;  // their segment length, one of kSieveSegmentLengths
   bool chosen;                // whether both have been chosen yet
 };
-SieveKernel sieveKernel = {SievePath::kPlain, kSieveSegmentLengths[0], false};
+SieveKernel sieveKernel = {&kSievePathTable[0], kSieveSegmentLengths[0], false};
 
 void ChooseForThisProcessor() {
-  sieveKernel.path = SupportedSievePath();
+  sieveKernel.path = &SupportedSievePath();
   sieveKernel.segmentCells = SupportedSieveSegmentCells();
   sieveKernel.chosen = true;
 }
 
 }  // namespace
 
-SievePath SupportedSievePath() {
-  if (ProcessorRunsAvx2()) return SievePath::kAvx2;
-  if (ProcessorRunsSse2()) return SievePath::kSse2;
-  if (ProcessorRunsNeon()) return SievePath::kNeon;
-  if (ProcessorRunsVsx()) return SievePath::kVsx;
-  if (ProcessorRunsSimd128()) return SievePath::kSimd128;
-  return SievePath::kPlain;
+std::span<const SievePath> SievePaths() { return kSievePathTable; }
+
+const SievePath* FindSievePath(const char* name) {
+  for (const SievePath& path : kSievePathTable) {
+    if (std::strcmp(path.name, name) == 0) return &path;
+  }
+  return nullptr;
 }
 
-bool SievePathRuns(SievePath path) {
-  switch (path) {
-    case SievePath::kSse2:
-      return ProcessorRunsSse2();
-    case SievePath::kAvx2:
-      return ProcessorRunsAvx2();
-    case SievePath::kNeon:
-      return ProcessorRunsNeon();
-    case SievePath::kVsx:
-      return ProcessorRunsVsx();
-    case SievePath::kSimd128:
-      return ProcessorRunsSimd128();
-    case SievePath::kPlain:
-      break;
+// The table ends with each family's widest path, and a build has one family
+// besides plain (which always runs).
+const SievePath& SupportedSievePath() {
+  const SievePath* widest = &kSievePathTable[0];
+  for (const SievePath& path : kSievePathTable) {
+    if (path.runs()) widest = &path;
   }
-  return true;
+  return *widest;
 }
+
+bool SievePathRuns(const SievePath& path) { return path.runs(); }
 
 std::int32_t SieveSegmentCellsFor(std::int32_t level1DataBytes) {
   std::int32_t chosen = kSieveSegmentLengths[0];
@@ -88,9 +85,9 @@ std::int32_t SieveSegmentCellsFor(std::int32_t level1DataBytes) {
 
 std::int32_t SupportedSieveSegmentCells() { return SieveSegmentCellsFor(Level1DataCacheBytes()); }
 
-void ChooseSievePath(SievePath path) {
+void ChooseSievePath(const SievePath& path) {
   if (!sieveKernel.chosen) ChooseForThisProcessor();
-  sieveKernel.path = path;
+  sieveKernel.path = &path;
 }
 
 void ChooseSieveSegmentCells(std::int32_t segmentCells) {
@@ -98,9 +95,9 @@ void ChooseSieveSegmentCells(std::int32_t segmentCells) {
   sieveKernel.segmentCells = segmentCells;
 }
 
-SievePath ChosenSievePath() {
+const SievePath& ChosenSievePath() {
   if (!sieveKernel.chosen) ChooseForThisProcessor();
-  return sieveKernel.path;
+  return *sieveKernel.path;
 }
 
 std::int32_t ChosenSieveSegmentCells() {
@@ -108,46 +105,7 @@ std::int32_t ChosenSieveSegmentCells() {
   return sieveKernel.segmentCells;
 }
 
-const char* SievePathName(SievePath path) {
-  switch (path) {
-    case SievePath::kSimd128:
-      return "simd128";
-    case SievePath::kVsx:
-      return "vsx";
-    case SievePath::kNeon:
-      return "neon";
-    case SievePath::kAvx2:
-      return "avx2";
-    case SievePath::kSse2:
-      return "sse2";
-    case SievePath::kPlain:
-      break;
-  }
-  return "plain";
-}
-
 std::int32_t SievePass(std::int32_t* cells) {
   const std::int32_t segmentCells = ChosenSieveSegmentCells();
-  switch (sieveKernel.path) {
-#if SIEVEBENCH_X86
-    case SievePath::kAvx2:
-      return SievePassAvx2(cells, segmentCells);
-    case SievePath::kSse2:
-      return SievePassSse2(cells, segmentCells);
-#endif
-#if SIEVEBENCH_NEON
-    case SievePath::kNeon:
-      return SievePassNeon(cells, segmentCells);
-#endif
-#if SIEVEBENCH_VSX
-    case SievePath::kVsx:
-      return SievePassVsx(cells, segmentCells);
-#endif
-#if SIEVEBENCH_WASM_SIMD
-    case SievePath::kSimd128:
-      return SievePassSimd128(cells, segmentCells);
-#endif
-    default:
-      return SievePassPlain(cells, segmentCells);
-  }
+  return sieveKernel.path->pass(cells, segmentCells);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // The workload: the cells 0 .. kHighestIndex, one signed 32-bit integer
 // each (0 unmarked, 1 marked as a multiple).
@@ -16,40 +17,41 @@ constexpr std::int32_t kCellCount = kHighestIndex + 1;
 // processor's features.
 std::int32_t SievePass(std::int32_t* cells);
 
-// The x86 paths are ordered from narrowest to widest; an x86 processor that
-// runs one of them runs every narrower one. NEON is the Arm path, on AArch64
-// and on 32-bit Arm; VSX the POWER path; simd128 the WebAssembly one.
-enum class SievePath : std::int32_t {
-  kPlain,    // one cell at a time, any processor
-  kSse2,     // 4 cells at a time (128-bit SSE2), every x86-64 processor
-  kAvx2,     // 8 cells at a time (256-bit AVX2)
-  kNeon,     // 4 cells at a time (128-bit Advanced SIMD): every AArch64 processor, and
-             // the 32-bit Arm ones that report it
-  kVsx,      // 4 cells at a time (128-bit VSX), every POWER8 and later (ppc64le)
-  kSimd128,  // 4 cells at a time (WebAssembly's 128-bit SIMD), in a module built with it
+// A path of the pass: one row of the path table (sieve_paths.h), which
+// holds every path this build has code for.
+struct SievePath {
+  const char* name;    // what the benchmark and the tests call it: "plain", "avx2"
+  const char* family;  // the instructions it uses, for people: "AVX2"
+  // Cells one vector instruction holds (1: one at a time); 0 for a vector
+  // length that the processor sets, known only at run time.
+  std::int32_t width;
+  const char* needs;  // which processors run it, for people
+  bool (*runs)();     // whether this processor and system run it
+  std::int32_t (*pass)(std::int32_t* cells, std::int32_t segmentCells);  // one pass
 };
 
-// Every path, for the tests and the benchmark that go through them all.
-constexpr SievePath kSievePaths[] = {SievePath::kPlain, SievePath::kSse2, SievePath::kAvx2,
-                                     SievePath::kNeon,  SievePath::kVsx,  SievePath::kSimd128};
+// The paths of this build, in the table's order: plain first, then each
+// family's from narrowest to widest.
+std::span<const SievePath> SievePaths();
+
+// The path of this build with that name, or null.
+const SievePath* FindSievePath(const char* name);
 
 // The widest path that this processor runs and this operating system allows
-// (AVX2 also needs the system to save the 256-bit registers).
-SievePath SupportedSievePath();
+// (AVX2 also needs the system to save the 256-bit registers): the last row
+// of the table that runs.
+const SievePath& SupportedSievePath();
 
-// Whether this build, processor and system run the path.
-bool SievePathRuns(SievePath path);
+// Whether this processor and system run the path.
+bool SievePathRuns(const SievePath& path);
 
 // The path the passes use from now on; SievePathRuns(path) must hold.
 // Without a choice the first pass takes the widest.
-void ChooseSievePath(SievePath path);
+void ChooseSievePath(const SievePath& path);
 
 // The path the passes use, choosing the widest path and the segment length
 // for this processor if none is chosen yet.
-SievePath ChosenSievePath();
-
-// "plain", "sse2", "avx2", "neon", "vsx" or "simd128".
-const char* SievePathName(SievePath path);
+const SievePath& ChosenSievePath();
 
 // Every segment length, in cells, that the choice can give: 16 KB, which
 // fits twice in a 32 KB level-1 data cache, and 32 KB, for a level-1 data

@@ -14,7 +14,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sieve/sieve_paths.h"
 #include "sieve/sieve_segments.h"
+
+bool RunsOnAnyProcessor() { return true; }
 
 namespace {
 

@@ -8,6 +8,7 @@
 // the sum of its unmarked lanes' bits, as on Arm.
 #include <cstdint>
 
+#include "sieve/sieve_paths.h"
 #include "sieve/sieve_segments.h"
 
 #if SIEVEBENCH_VSX
@@ -18,6 +19,8 @@
 #undef vector
 #undef pixel
 #undef bool
+
+bool ProcessorRunsVsx() { return true; }  // the compiler's baseline (POWER8 on ppc64le) has it
 
 namespace {
 

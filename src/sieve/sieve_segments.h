@@ -1,7 +1,8 @@
 // The machinery that every path of the sieve pass shares (internal to the
-// pass's files: sieve_pass.cpp, sieve_segments.cpp, one file per
-// instruction-set family, sieve_features.cpp): the list of primes, the lane
-// table of the vector paths, the segment loop and the counting hooks.
+// pass's files: sieve_pass.cpp, sieve_segments.cpp, the kernel files of the
+// path table, sieve_paths.h, and sieve_features.cpp): the list of primes,
+// the lane table of the vector paths, the segment loop and the counting
+// hooks.
 //
 // The pass goes through the cells one segment at a time, so that each part
 // of the 200 KB array passes through the level-1 data cache once per pass
@@ -33,29 +34,6 @@
 #include <cstdint>
 
 #include "sieve/sieve_pass.h"
-
-// The instruction-set families this build has a path for: each family's
-// file compiles its path only here, and the choice calls only these.
-#if defined(__x86_64__) || defined(__i386__)
-#define SIEVEBENCH_X86 1
-#else
-#define SIEVEBENCH_X86 0
-#endif
-#if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP))
-#define SIEVEBENCH_NEON 1  // AArch64, and 32-bit Arm with the hard-float calls
-#else
-#define SIEVEBENCH_NEON 0
-#endif
-#if defined(__powerpc64__) && defined(__VSX__)
-#define SIEVEBENCH_VSX 1
-#else
-#define SIEVEBENCH_VSX 0
-#endif
-#if defined(__wasm_simd128__)
-#define SIEVEBENCH_WASM_SIMD 1  // a WebAssembly module built with -msimd128
-#else
-#define SIEVEBENCH_WASM_SIMD 0
-#endif
 
 // The functions with the pass's loops are called, never inlined, and start
 // on a 64-byte boundary, so that each loop keeps its place within the
@@ -273,28 +251,7 @@ inline std::int32_t ListingEnd(std::int32_t lo, std::int32_t hi) {
   return lo + ((lastStart - lo) / kSegmentGrain + 1) * kSegmentGrain;
 }
 
-// ---- The paths, one file per instruction-set family ------------------------
-
-// Each runs one pass with segments of at most segmentCells; built where the
-// target has the instructions (sieve_pass.cpp calls only those), chosen only
-// where SievePathRuns says the processor runs them.
-std::int32_t SievePassPlain(std::int32_t* cells, std::int32_t segmentCells);
-std::int32_t SievePassSse2(std::int32_t* cells, std::int32_t segmentCells);
-std::int32_t SievePassAvx2(std::int32_t* cells, std::int32_t segmentCells);
-std::int32_t SievePassNeon(std::int32_t* cells, std::int32_t segmentCells);
-std::int32_t SievePassVsx(std::int32_t* cells, std::int32_t segmentCells);
-std::int32_t SievePassSimd128(std::int32_t* cells, std::int32_t segmentCells);
-
-// ---- Processor features (sieve_features.cpp) ---------------------------------
-
-// Whether the processor and the system run the path's instructions (for AVX2
-// the system must also save the 256-bit registers); false for a path this
-// build has no code for.
-bool ProcessorRunsSse2();
-bool ProcessorRunsAvx2();
-bool ProcessorRunsNeon();
-bool ProcessorRunsVsx();
-bool ProcessorRunsSimd128();
+// ---- The processor (sieve_features.cpp) -------------------------------------
 
 // The level-1 data cache of the processor that runs this, in bytes, as the
 // processor reports it; 0 where it reports none or this build cannot ask.

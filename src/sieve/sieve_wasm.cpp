@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sieve/sieve_paths.h"
 #include "sieve/sieve_segments.h"
 
 #if SIEVEBENCH_WASM_SIMD
@@ -22,6 +23,10 @@
 #if !defined(__wasm_bulk_memory__)
 #error "the simd128 path clears with memory.fill: build it with -mbulk-memory too"
 #endif
+
+// A module with SIMD instructions in it validates only where the engine runs
+// them all, so a build that has the path runs it.
+bool ProcessorRunsSimd128() { return true; }
 
 namespace {
 

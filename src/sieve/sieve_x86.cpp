@@ -1,7 +1,7 @@
 // The x86 paths: SSE2 (4 cells a vector) and AVX2 (8 cells a vector), each
 // function compiled for its own instructions (target attributes), so that
 // the file builds for any x86 processor and the choice at run time
-// (sieve_features.cpp) decides which of them runs.
+// (ProcessorRunsSse2, ProcessorRunsAvx2) decides which of them runs.
 //
 // Both list a segment's primes two listing steps (kListingStep cells each)
 // a round, each step with its own `base` chain, and count the rest with four
@@ -11,11 +11,55 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sieve/sieve_paths.h"
 #include "sieve/sieve_segments.h"
 
 #if SIEVEBENCH_X86
 
+#include <cpuid.h>
 #include <immintrin.h>
+
+// ---- Detection --------------------------------------------------------------
+
+namespace {
+
+// XCR0, the register in which the operating system says which register
+// states it saves; readable once CPUID reports OSXSAVE.
+std::uint64_t ReadXcr0() {
+  std::uint32_t low = 0;
+  std::uint32_t high = 0;
+  asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+}  // namespace
+
+bool ProcessorRunsSse2() {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  // __get_cpuid also finds out, on 32-bit x86, whether there is a CPUID.
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  constexpr unsigned kSse = bit_SSE | bit_SSE2;
+  return (edx & kSse) == kSse;
+}
+
+bool ProcessorRunsAvx2() {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  if (!ProcessorRunsSse2() || __get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  // To the compiler, AVX2 code may also use SSE3 to SSE4.2 and POPCNT; the
+  // system has to save the SSE registers and the upper halves of the YMM
+  // registers (XCR0 bits 1 and 2), which it says once it sets OSXSAVE.
+  constexpr unsigned kAvx =
+      bit_SSE3 | bit_SSSE3 | bit_SSE4_1 | bit_SSE4_2 | bit_POPCNT | bit_AVX | bit_OSXSAVE;
+  constexpr std::uint64_t kXcr0SseAndYmm = 0x6;
+  return (ecx & kAvx) == kAvx && (ReadXcr0() & kXcr0SseAndYmm) == kXcr0SseAndYmm &&
+         __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0;
+}
 
 namespace {
 

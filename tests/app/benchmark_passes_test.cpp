@@ -39,9 +39,10 @@ std::int32_t SievePass(std::int32_t* /*cells*/) {
   return 5133;
 }
 
-SievePath ChosenSievePath() {
+const SievePath& ChosenSievePath() {
+  static const SievePath kStandIn = {"stand-in", "none", 1, "none", nullptr, nullptr};
   passLog.chosen = true;
-  return SievePath::kPlain;
+  return kStandIn;
 }
 
 // 10:00:00 plus one millisecond per pass made: the printed time is then the

@@ -74,8 +74,8 @@ README_PATHS = {
     "aarch64": "  neon (4 cells at a time), which every AArch64 processor has.",
     "armhf": "  neon (4 cells at a time) where the system reports NEON, else plain",
     "ppc64le": "  vsx (4 cells at a time), which every POWER8 and later has.",
-    "riscv64": "  plain, without vector instructions.",
-    "s390x": "  plain, without vector instructions.",
+    "riscv64": "  rvv (as many cells at a time as the vector length holds) where the",
+    "s390x": "  zvector (4 cells at a time) where the system reports the vector",
 }
 
 # Runs the program chrooted into ./root, with the caller's terminal bound

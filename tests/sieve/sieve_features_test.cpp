@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sieve/sieve_pass.h"
+#include "sieve/sieve_paths.h"     // SIEVEBENCH_X86
 #include "sieve/sieve_segments.h"  // Level1DataCacheBytes, the figure the segment length is chosen by
 #include "support/sieve_kernels.h"
 
@@ -38,14 +39,12 @@ namespace {
 // that cannot be told here.
 struct SystemAnswer {
   bool known;
-  SievePath path;      // when known
+  std::string path;    // its name, when known
   std::string reason;  // when not
 };
 
-[[maybe_unused]] SystemAnswer Known(SievePath path) { return {true, path, ""}; }
-[[maybe_unused]] SystemAnswer Unknown(const std::string& reason) {
-  return {false, SievePath::kPlain, reason};
-}
+[[maybe_unused]] SystemAnswer Known(const char* path) { return {true, path, ""}; }
+[[maybe_unused]] SystemAnswer Unknown(const std::string& reason) { return {false, "", reason}; }
 
 // ---- The path the system allows ----------------------------------------------
 
@@ -55,9 +54,9 @@ struct SystemAnswer {
 // "XMMI64").
 SystemAnswer SystemPath() {
 #if defined(__x86_64__) || defined(__i386__)
-  if (IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE)) return Known(SievePath::kAvx2);
-  if (IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE)) return Known(SievePath::kSse2);
-  return Known(SievePath::kPlain);
+  if (IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE)) return Known("avx2");
+  if (IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE)) return Known("sse2");
+  return Known("plain");
 #else
   return Unknown("no vector path for this processor family");
 #endif
@@ -92,10 +91,10 @@ SystemAnswer SystemPath() {
   // ("pni" is SSE3).
   if (has("avx2") && has("avx") && has("sse4_2") && has("sse4_1") && has("ssse3") && has("pni") &&
       has("popcnt") && has("sse2")) {
-    return Known(SievePath::kAvx2);
+    return Known("avx2");
   }
-  if (has("sse2") && has("sse")) return Known(SievePath::kSse2);
-  return Known(SievePath::kPlain);
+  if (has("sse2") && has("sse")) return Known("sse2");
+  return Known("plain");
 }
 
 #elif defined(__linux__) && (defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP)))
@@ -109,15 +108,29 @@ SystemAnswer SystemPath() {
 #else
   constexpr unsigned long kNeon = HWCAP_NEON;
 #endif
-  return Known((getauxval(AT_HWCAP) & kNeon) != 0 ? SievePath::kNeon : SievePath::kPlain);
+  return Known((getauxval(AT_HWCAP) & kNeon) != 0 ? "neon" : "plain");
 }
 
 #elif defined(__linux__) && defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
 
 // The hardware capabilities, as for Arm.
 SystemAnswer SystemPath() {
-  return Known((getauxval(AT_HWCAP) & PPC_FEATURE_HAS_VSX) != 0 ? SievePath::kVsx
-                                                                : SievePath::kPlain);
+  return Known((getauxval(AT_HWCAP) & PPC_FEATURE_HAS_VSX) != 0 ? "vsx" : "plain");
+}
+
+#elif defined(__linux__) && defined(__riscv)
+
+// The hardware capabilities, as for Arm: the bit of each single-letter
+// extension, 'V' for the vectors.
+SystemAnswer SystemPath() {
+  return Known((getauxval(AT_HWCAP) & (1UL << ('V' - 'A'))) != 0 ? "rvv" : "plain");
+}
+
+#elif defined(__linux__) && defined(__s390x__)
+
+// The hardware capabilities, as for Arm.
+SystemAnswer SystemPath() {
+  return Known((getauxval(AT_HWCAP) & HWCAP_S390_VX) != 0 ? "zvector" : "plain");
 }
 
 #elif defined(__wasm__)
@@ -241,13 +254,13 @@ SystemCache SystemLevel1Data(int cpu) {
 TEST(SieveFeaturesTest, ThePathIsTheWidestTheSystemReports) {
   const SystemAnswer system = SystemPath();
   if (!system.known) GTEST_SKIP() << system.reason;
-  EXPECT_EQ(SupportedSievePath(), system.path);
+  EXPECT_EQ(SupportedSievePath().name, system.path);
   // The path tests run a path only where SievePathRuns says so: an x86
   // processor runs SSE2 wherever it runs AVX2, and AVX2 only where the
   // system says.
-  if (system.path == SievePath::kSse2 || system.path == SievePath::kAvx2) {
-    EXPECT_TRUE(SievePathRuns(SievePath::kSse2));
-    EXPECT_EQ(SievePathRuns(SievePath::kAvx2), system.path == SievePath::kAvx2);
+  if (system.path == "sse2" || system.path == "avx2") {
+    EXPECT_TRUE(SievePathRuns(*FindSievePath("sse2")));
+    EXPECT_EQ(SievePathRuns(*FindSievePath("avx2")), system.path == "avx2");
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/sieve_kernels.h"
@@ -110,33 +111,64 @@ TEST_P(SievePassTest, AnyAlignmentAndNoStoreOutsideTheCells) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, SievePassTest, AllSieveKernels(), SieveKernelTestName);
 
-// The benchmark and the tests speak of the paths by these names, the same
-// on every processor of a family.
-TEST(SievePathTest, EveryPathHasItsName) {
-  const struct {
-    SievePath path;
-    const char* name;
-  } cases[] = {{SievePath::kPlain, "plain"}, {SievePath::kSse2, "sse2"},
-               {SievePath::kAvx2, "avx2"},   {SievePath::kNeon, "neon"},
-               {SievePath::kVsx, "vsx"},     {SievePath::kSimd128, "simd128"}};
-  for (const auto& c : cases) EXPECT_STREQ(SievePathName(c.path), c.name);
+// The emulated processor's path, where the run names one: the vector path
+// with the vectors, plain without.
+TEST(SievePathTest, TheExpectedPathIsChosen) { EXPECT_TRUE(TheExpectedPathIsChosen()); }
+
+// The path table of each target: the paths its build has code for, by the
+// names that the benchmark and the tests use, plain first and each family
+// from narrowest to widest (the choice takes the last that runs).
+TEST(SievePathTest, EachTargetHasItsFamilysPaths) {
+#if defined(__x86_64__) || defined(__i386__)
+  const std::vector<std::string> expected = {"plain", "sse2", "avx2"};
+#elif defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP))
+  const std::vector<std::string> expected = {"plain", "neon"};
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+  const std::vector<std::string> expected = {"plain", "vsx"};
+#elif defined(__riscv) && __riscv_xlen == 64 && defined(__linux__)
+  const std::vector<std::string> expected = {"plain", "rvv"};
+#elif defined(__s390x__) && defined(__linux__)
+  const std::vector<std::string> expected = {"plain", "zvector"};
+#elif defined(__wasm_simd128__)
+  const std::vector<std::string> expected = {"plain", "simd128"};
+#else
+  const std::vector<std::string> expected = {"plain"};
+#endif
+  std::vector<std::string> names;
+  for (const SievePath& path : SievePaths()) names.emplace_back(path.name);
+  EXPECT_EQ(names, expected);
+}
+
+// Every row says what it is and has its functions; a name finds its row and
+// nothing else, and plain runs everywhere.
+TEST(SievePathTest, EveryRowIsWhole) {
+  for (const SievePath& path : SievePaths()) {
+    SCOPED_TRACE(path.name);
+    EXPECT_NE(std::string(path.family), "");
+    EXPECT_NE(std::string(path.needs), "");
+    EXPECT_GE(path.width, 0);
+    EXPECT_NE(path.runs, nullptr);
+    EXPECT_NE(path.pass, nullptr);
+    EXPECT_EQ(FindSievePath(path.name), &path);
+  }
+  EXPECT_TRUE(SievePathRuns(SievePaths()[0]));
+  EXPECT_EQ(SievePaths()[0].width, 1);
+  for (const char* name : {"", "mmx", "Plain", "avx"}) EXPECT_EQ(FindSievePath(name), nullptr);
 }
 
 // Each target's widest path where the build has it in its baseline; 32-bit
 // Arm and x86 choose at run time. A WebAssembly module has SIMD or not as it
 // was built, the program's twice.
 TEST(SievePathTest, TheBaselinePathOfTheTarget) {
+  const std::string chosen = SupportedSievePath().name;
 #if defined(__wasm_simd128__)
-  EXPECT_EQ(SupportedSievePath(), SievePath::kSimd128);
+  EXPECT_EQ(chosen, "simd128");
 #elif defined(__wasm__)
-  EXPECT_EQ(SupportedSievePath(), SievePath::kPlain);
-  EXPECT_FALSE(SievePathRuns(SievePath::kSimd128));
+  EXPECT_EQ(chosen, "plain");
 #elif defined(__aarch64__)
-  EXPECT_EQ(SupportedSievePath(), SievePath::kNeon);
+  EXPECT_EQ(chosen, "neon");
 #elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
-  EXPECT_EQ(SupportedSievePath(), SievePath::kVsx);
-#elif defined(__riscv) || defined(__s390x__)
-  EXPECT_EQ(SupportedSievePath(), SievePath::kPlain);
+  EXPECT_EQ(chosen, "vsx");
 #else
   GTEST_SKIP() << "the path is chosen at run time here";
 #endif
@@ -164,7 +196,8 @@ TEST(SievePathTest, TheSegmentLengthFitsTheCache) {
 
 TEST(SievePathTest, EveryX86ProcessorOf64BitsRunsSse2) {
 #if defined(__x86_64__)
-  EXPECT_GE(SupportedSievePath(), SievePath::kSse2);
+  EXPECT_TRUE(SievePathRuns(*FindSievePath("sse2")));
+  EXPECT_NE(std::string(SupportedSievePath().name), "plain");
 #else
   GTEST_SKIP() << "not x86-64";
 #endif

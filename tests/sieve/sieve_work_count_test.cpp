@@ -61,4 +61,8 @@ TEST_P(SieveWorkCountTest, EveryPassMakesEveryStoreAndTestOfThePlainLoop) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, SieveWorkCountTest, AllSieveKernels(), SieveKernelTestName);
 
+// The emulated processor's path, where the run names one: the vector path
+// with the vectors, plain without.
+TEST(SieveWorkCountPathTest, TheExpectedPathIsChosen) { EXPECT_TRUE(TheExpectedPathIsChosen()); }
+
 }  // namespace

@@ -31,7 +31,7 @@ constexpr std::int32_t kBlockCells = kCellCount + 2 * kGuardCells + 64;
 // loop.
 bool TracedPass(std::int32_t* block, std::int32_t shift, const std::int32_t* composite,
                 const volatile std::int32_t* stackMark) {
-  const char* path = SievePathName(ChosenSievePath());
+  const char* path = ChosenSievePath().name;
   const auto segmentCells = static_cast<int>(ChosenSieveSegmentCells());
   for (std::int32_t k = 0; k < kBlockCells; ++k) block[k] = -1;  // any starting contents will do
   std::int32_t* cells = block + kGuardCells + shift;
@@ -69,7 +69,7 @@ int main() {
   for (std::int32_t d = 2; d * d < kCellCount; ++d) {
     for (std::int32_t k = d * d; k < kCellCount; k += d) composite[k] = 1;
   }
-  for (SievePath path : kSievePaths) {
+  for (const SievePath& path : SievePaths()) {
     if (!SievePathRuns(path)) continue;
     ChooseSievePath(path);
     for (std::int32_t segmentCells : kSieveSegmentLengths) {
