@@ -95,21 +95,35 @@ alignas(64) constexpr QuadLanes kQuadLanes = MakeQuadLanes();
 // branch (the list has room for three entries past its last prime: the end
 // marks), the rest counted without one, two accumulators so that the adds do
 // not wait for each other.
+// Four candidates from `i`, listed at `out`; returns the list's new end.
+__attribute__((always_inline)) inline std::uint16_t* ListQuad(const std::int32_t* cells,
+                                                              std::int32_t i, std::uint16_t* out) {
+  const std::uint32_t unmarked =
+      (IsUnmarked(cells, i) ? 1U : 0U) | (IsUnmarked(cells, i + 1) ? 2U : 0U) |
+      (IsUnmarked(cells, i + 2) ? 4U : 0U) | (IsUnmarked(cells, i + 3) ? 8U : 0U);
+  const std::uint64_t entry =
+      kQuadLanes.lanes[unmarked] + static_cast<std::uint64_t>(i) * kEveryField;
+  std::memcpy(out, &entry, sizeof entry);
+  return out + kQuadLanes.counts[unmarked];
+}
+
+// The candidates up to kLastMarkingCandidate listed four at a time without a
+// branch (the list has room for three entries past its last prime: the end
+// marks), the rest counted without one, two accumulators so that the adds do
+// not wait for each other; the marks of 2 made kTwosLead cells ahead, a
+// round's (kSegmentGrain cells) at a time.
 SIEVEBENCH_LOOP_CODE void ScanSegmentPlain(std::int32_t* cells, std::int32_t lo, std::int32_t hi,
                                            SieveList& list) {
   const std::int32_t firstListed = list.listed;
   const std::int32_t listEnd = hi <= kLastMarkingCandidate ? hi : kLastMarkingCandidate + 1;
-  std::uint16_t* out = list.primes + list.listed;  // in a register, not in `list`
+  std::uint16_t* out = list.primes + list.listed;         // in a register, not in `list`
+  std::int32_t two = MarkTwosAhead(cells, lo, hi, list);  // the next mark of 2
   std::int32_t i = lo;
-  for (; i + kQuadCells <= listEnd; i += kQuadCells) {
-    const std::uint32_t unmarked =
-        (IsUnmarked(cells, i) ? 1U : 0U) | (IsUnmarked(cells, i + 1) ? 2U : 0U) |
-        (IsUnmarked(cells, i + 2) ? 4U : 0U) | (IsUnmarked(cells, i + 3) ? 8U : 0U);
-    const std::uint64_t entry =
-        kQuadLanes.lanes[unmarked] + static_cast<std::uint64_t>(i) * kEveryField;
-    std::memcpy(out, &entry, sizeof entry);
-    out += kQuadLanes.counts[unmarked];
+  for (; i + kSegmentGrain <= listEnd; i += kSegmentGrain) {
+    two = MarkTwosRound(cells, two, hi);
+    for (std::int32_t q = 0; q < kSegmentGrain; q += kQuadCells) out = ListQuad(cells, i + q, out);
   }
+  for (; i + kQuadCells <= listEnd; i += kQuadCells) out = ListQuad(cells, i, out);
   for (; i < listEnd; ++i) {
     *out = static_cast<std::uint16_t>(i);
     out += IsUnmarked(cells, i) ? 1 : 0;
@@ -119,6 +133,14 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentPlain(std::int32_t* cells, std::int32_t lo,
   EndList(list);
   std::int32_t even = 0;
   std::int32_t odd = 0;
+  for (; i + kSegmentGrain <= hi; i += kSegmentGrain) {
+    two = MarkTwosRound(cells, two, hi);
+    for (std::int32_t n = 0; n < kSegmentGrain; n += 2) {
+      even += IsUnmarked(cells, i + n) ? 1 : 0;
+      odd += IsUnmarked(cells, i + n + 1) ? 1 : 0;
+    }
+  }
+  EndTwos(cells, two, hi, list);
   for (; i + 2 <= hi; i += 2) {
     even += IsUnmarked(cells, i) ? 1 : 0;
     odd += IsUnmarked(cells, i + 1) ? 1 : 0;
@@ -129,5 +151,5 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentPlain(std::int32_t* cells, std::int32_t lo,
 }  // namespace
 
 std::int32_t SievePassPlain(std::int32_t* cells, std::int32_t segmentCells) {
-  return SegmentedPass<ClearSegmentPlain, ScanSegmentPlain>(cells, segmentCells);
+  return SegmentedPass<ClearSegmentPlain, ScanSegmentPlain, ScanMarks::kTwos>(cells, segmentCells);
 }
