@@ -1,16 +1,22 @@
 // The plain path: the segments cleared and tested without vector
 // instructions, on any processor (riscv64, s390x, 32-bit Arm without NEON).
 //
-// Against the plain loop it stands for, two things make it faster (measured
-// on x86-64, forced onto this path, beside the plain loop):
+// Against the plain loop it stands for, these make it faster (measured on
+// x86-64, forced onto this path, beside the plain loop):
 // - the clearing stores are as wide as a general-purpose register of a
-//   64-bit processor, 8 bytes, two cells each (still one store per cell):
-//   a tenth off the pass's time against one cell a store;
-// - the candidates are listed without a branch: each candidate's index is
-//   written after the last prime, and the list's end moves on by one if the
-//   cell is unmarked. The plain loop's branch on each test guesses wrong at
-//   most primes; listing without it took another quarter off.
-// With both, a pass takes 0.8 to 0.85 times the plain loop's (make bench).
+//   64-bit processor, 8 bytes, two cells each (still one store per cell),
+//   four of them a loop round: a tenth off the pass's time against one
+//   cell a store;
+// - the candidates are listed without a branch, four at a time: one 8-byte
+//   store writes their indices after the last prime (those of the unmarked
+//   ones first), and the list's end moves on by the number unmarked. The
+//   plain loop's branch on each test guesses wrong at most primes; listing
+//   without it took another quarter off, four at a time another tenth;
+// - the marks of 2 are made within the scan, ahead of its tests
+//   (sieve_segments.h), in rounds of 16 cells: another 7 % off.
+// With all of them, a pass took 0.83 times the time of this path without
+// the last two, and 0.5 times the plain loop's, on one Zen processor
+// (make bench; the plain loop's time varies most between processors).
 #include <cstdint>
 #include <cstring>
 
