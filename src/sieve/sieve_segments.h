@@ -15,7 +15,8 @@
 // 2. Segments [lo, hi) of at most lo cells, growing to the chosen segment
 //    length (kSieveSegmentLengths): each is cleared, then every prime found
 //    so far marks its multiples in it, then its candidates are tested, a
-//    window of 4 or 8 at a time (one at a time on the plain path). A prime p
+//    window of 4 or 8 at a time (one at a time on the plain path); most paths
+//    make the marks of 2 within that test sweep, ahead of its tests. A prime p
 //    found in the segment marks nothing in it, as 2p >= 2lo >= hi, so the
 //    tests read the segment's final values.
 //
