@@ -40,8 +40,8 @@ SIEVEBENCH_LOOP_CODE void ClearSegmentPlain(std::int32_t* cells, std::int32_t lo
   for (; k + kCellsPerRound <= hi; k += kCellsPerRound) {
     std::memcpy(cells + k, &kZero, sizeof kZero);
     std::memcpy(cells + k + kCellsPerWord, &kZero, sizeof kZero);
-    std::memcpy(cells + k + 2 * kCellsPerWord, &kZero, sizeof kZero);
-    std::memcpy(cells + k + 3 * kCellsPerWord, &kZero, sizeof kZero);
+    std::memcpy(cells + (k + 2 * kCellsPerWord), &kZero, sizeof kZero);
+    std::memcpy(cells + (k + 3 * kCellsPerWord), &kZero, sizeof kZero);
     SIEVE_TALLY(clears, k, kCellsPerRound);
     // Keeps the compiler from making the loop a memset, whose first and last
     // stores overlap others.

@@ -199,14 +199,14 @@ template <void (*Clear)(std::int32_t*, std::int32_t, std::int32_t),
           void (*Scan)(std::int32_t*, std::int32_t, std::int32_t, SieveList&),
           ScanMarks kScanMarks = ScanMarks::kNone>
 std::int32_t SegmentedPass(std::int32_t* cells, std::int32_t segmentCells) {
-  constexpr std::int32_t firstPrime = kScanMarks == ScanMarks::kTwos ? 1 : 0;
+  constexpr std::int32_t kFirstPrime = kScanMarks == ScanMarks::kTwos ? 1 : 0;
   SieveList list;
   const std::int32_t head = SieveHeadEnd(cells);
   SieveHead(cells, head, list);
   for (std::int32_t lo = head; lo < kCellCount;) {
     const std::int32_t hi = SegmentEnd(lo, segmentCells);
     Clear(cells, lo, hi);
-    MarkSegment(cells, lo, hi, list, firstPrime);
+    MarkSegment(cells, lo, hi, list, kFirstPrime);
     Scan(cells, lo, hi, list);
     lo = hi;
   }
