@@ -13,9 +13,12 @@
 //   own clearing and scan, sieve_segments.h);
 // - its block here: the family's condition, the two functions, and the row,
 //   after the narrower paths of its family;
-// - and the lines that tell people which processor takes it: the README's
-//   and the manual page's table, and the package README's line for that
-//   processor (cmake/packaging.cmake, checked by tests/package).
+// - the lines that tell people which processor takes it: the README's and
+//   the manual page's table, and the package README's line for that
+//   processor (cmake/packaging.cmake, checked by tests/package);
+// - where the emulator's processor needs an option to have the
+//   instructions, the sieve's tests once more with it and without
+//   (sievebench_sieve_tests_on, tests/CMakeLists.txt).
 #pragma once
 
 #include <cstdint>
@@ -111,8 +114,8 @@ inline constexpr SievePath kSievePathTable[] = {
      SievePassRvv},
 #endif
 #if SIEVEBENCH_ZVECTOR
-    {"zvector", "IBM Z's vector facility", 4, "z13 and later", ProcessorRunsZvector,
-     SievePassZvector},
+    {"zvector", "IBM Z's vector facility", 4, "z13 and later, where the system reports it",
+     ProcessorRunsZvector, SievePassZvector},
 #endif
 #if SIEVEBENCH_WASM_SIMD
     {"simd128", "WebAssembly's SIMD", 4, "a module built with SIMD", ProcessorRunsSimd128,
