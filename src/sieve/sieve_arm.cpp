@@ -107,7 +107,9 @@ SIEVEBENCH_LOOP_CODE SIEVEBENCH_NEON_CODE void ScanSegmentNeon(std::int32_t* cel
   uint16x8_t base = vdupq_n_u16(static_cast<std::uint16_t>(lo));
   uint16x8_t nextBase = vdupq_n_u16(static_cast<std::uint16_t>(lo + kListingStep));
   const uint16x8_t round = vdupq_n_u16(kSegmentGrain);
+  std::int32_t two = MarkTwosAhead(cells, lo, hi, list);  // the next mark of 2
   for (const std::int32_t end = ListingEnd(lo, hi); i < end; i += kSegmentGrain) {
+    two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, i, kSegmentGrain);
     out = ListStepNeon(cells + i, base, out);
     out = ListStepNeon(cells + i + kListingStep, nextBase, out);
@@ -122,12 +124,14 @@ SIEVEBENCH_LOOP_CODE SIEVEBENCH_NEON_CODE void ScanSegmentNeon(std::int32_t* cel
   int32x4_t count2 = vdupq_n_s32(0);
   int32x4_t count3 = vdupq_n_s32(0);
   for (; i + kCountVectors * kNeonLanes <= hi; i += kCountVectors * kNeonLanes) {
+    two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, i, kCountVectors * kNeonLanes);
     count0 = CountVectorNeon(cells, i, count0);
     count1 = CountVectorNeon(cells, i + kNeonLanes, count1);
     count2 = CountVectorNeon(cells, i + 2 * kNeonLanes, count2);
     count3 = CountVectorNeon(cells, i + 3 * kNeonLanes, count3);
   }
+  EndTwos(cells, two, hi, list);
   for (; i + kNeonLanes <= hi; i += kNeonLanes) {
     SIEVE_TALLY(tests, i, kNeonLanes);
     count0 = CountVectorNeon(cells, i, count0);
@@ -139,7 +143,7 @@ SIEVEBENCH_LOOP_CODE SIEVEBENCH_NEON_CODE void ScanSegmentNeon(std::int32_t* cel
 }  // namespace
 
 std::int32_t SievePassNeon(std::int32_t* cells, std::int32_t segmentCells) {
-  return SegmentedPass<ClearSegmentNeon, ScanSegmentNeon>(cells, segmentCells);
+  return SegmentedPass<ClearSegmentNeon, ScanSegmentNeon, ScanMarks::kTwos>(cells, segmentCells);
 }
 
 #endif  // Arm

@@ -86,7 +86,9 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentVsx(std::int32_t* cells, std::int32_t lo, s
   VectorUshort base = vec_splats(static_cast<unsigned short>(lo));
   VectorUshort nextBase = vec_splats(static_cast<unsigned short>(lo + kListingStep));
   const VectorUshort round = vec_splats(static_cast<unsigned short>(kSegmentGrain));
+  std::int32_t two = MarkTwosAhead(cells, lo, hi, list);  // the next mark of 2
   for (const std::int32_t end = ListingEnd(lo, hi); i < end; i += kSegmentGrain) {
+    two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, i, kSegmentGrain);
     out = ListStepVsx(cells + i, base, out);
     out = ListStepVsx(cells + i + kListingStep, nextBase, out);
@@ -101,12 +103,14 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentVsx(std::int32_t* cells, std::int32_t lo, s
   VectorInt count2 = vec_splats(0);
   VectorInt count3 = vec_splats(0);
   for (; i + kCountVectors * kVsxLanes <= hi; i += kCountVectors * kVsxLanes) {
+    two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, i, kCountVectors * kVsxLanes);
     count0 = CountVectorVsx(cells, i, count0);
     count1 = CountVectorVsx(cells, i + kVsxLanes, count1);
     count2 = CountVectorVsx(cells, i + 2 * kVsxLanes, count2);
     count3 = CountVectorVsx(cells, i + 3 * kVsxLanes, count3);
   }
+  EndTwos(cells, two, hi, list);
   for (; i + kVsxLanes <= hi; i += kVsxLanes) {
     SIEVE_TALLY(tests, i, kVsxLanes);
     count0 = CountVectorVsx(cells, i, count0);
@@ -120,7 +124,7 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentVsx(std::int32_t* cells, std::int32_t lo, s
 }  // namespace
 
 std::int32_t SievePassVsx(std::int32_t* cells, std::int32_t segmentCells) {
-  return SegmentedPass<ClearSegmentVsx, ScanSegmentVsx>(cells, segmentCells);
+  return SegmentedPass<ClearSegmentVsx, ScanSegmentVsx, ScanMarks::kTwos>(cells, segmentCells);
 }
 
 #endif  // POWER with VSX

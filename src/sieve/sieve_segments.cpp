@@ -27,10 +27,10 @@ SIEVEBENCH_LOOP_CODE void SieveHead(std::int32_t* cells, std::int32_t head, Siev
 // multiplier by multiplier. The order of these marks does not matter: no
 // cell of the segment is tested before they are all made.
 SIEVEBENCH_LOOP_CODE void MarkSegment(std::int32_t* cells, std::int32_t lo, std::int32_t hi,
-                                      SieveList& list) {
+                                      SieveList& list, std::int32_t firstPrime) {
   const std::int32_t stridePrimes =
       list.listed < kStridePrimeCount ? list.listed : kStridePrimeCount;
-  for (std::int32_t j = 0; j < stridePrimes; ++j) {
+  for (std::int32_t j = firstPrime; j < stridePrimes; ++j) {
     const std::int32_t p = list.primes[j];
     std::int32_t k = list.strideNext[j];
     // Four marks per round: one store each, with a quarter of the loop tests.
@@ -40,7 +40,21 @@ SIEVEBENCH_LOOP_CODE void MarkSegment(std::int32_t* cells, std::int32_t lo, std:
       MarkCell(cells, k + 2 * p);
       MarkCell(cells, k + 3 * p);
     }
-    for (; k < hi; k += p) MarkCell(cells, k);
+    // At most three are left (k + 3p >= hi): nested conditions, not a loop,
+    // whose trip count clang's WebAssembly code works out with a division
+    // per prime and segment.
+    if (k < hi) {
+      MarkCell(cells, k);
+      k += p;
+      if (k < hi) {
+        MarkCell(cells, k);
+        k += p;
+        if (k < hi) {
+          MarkCell(cells, k);
+          k += p;
+        }
+      }
+    }
     list.strideNext[j] = k;
   }
   // c * p >= 2 * 512 >= hi before this: every prime below the limit is listed.

@@ -15,7 +15,8 @@
 // 2. Segments [lo, hi) of at most lo cells, growing to the chosen segment
 //    length (kSieveSegmentLengths): each is cleared, then every prime found
 //    so far marks its multiples in it, then its candidates are tested, a
-//    window of 4 or 8 at a time (one at a time on the plain path). A prime p
+//    window of 4 or 8 at a time (one at a time on the plain path); most paths
+//    make the marks of 2 within that test sweep, ahead of its tests. A prime p
 //    found in the segment marks nothing in it, as 2p >= 2lo >= hi, so the
 //    tests read the segment's final values.
 //
@@ -35,10 +36,15 @@
 
 #include "sieve/sieve_pass.h"
 
-// The functions with the pass's loops are called, never inlined, and start
-// on a 64-byte boundary, so that each loop keeps its place within the
-// instruction-cache lines whatever else the program holds: a small marking
-// loop moved across a line boundary was measured at up to 1.7 times its time.
+// In machine code, the functions with the pass's loops are called, never
+// inlined, and start on a 64-byte boundary, so that each loop keeps its
+// place within the instruction-cache lines whatever else the program holds:
+// a small marking loop moved across a line boundary was measured at up to
+// 1.7 times its time. In WebAssembly neither holds: a module has no code
+// addresses (the engine places its machine code where it likes), and the
+// module's optimiser (binaryen's, after the compiler) inlines what it
+// likes, noinline or not; there each is a function of its own only where
+// that optimiser leaves it so.
 #define SIEVEBENCH_LOOP_CODE __attribute__((aligned(64), noinline))
 
 // ---- The work of a pass, and its tally in the counting build ---------------
@@ -174,28 +180,84 @@ inline std::int32_t SegmentEnd(std::int32_t lo, std::int32_t segmentCells) {
 // prime marking its multiples below the head; starts the list.
 void SieveHead(std::int32_t* cells, std::int32_t head, SieveList& list);
 
-// Step 2's marks in [lo, hi) (shared by every path): every listed prime's
-// multiples there.
-void MarkSegment(std::int32_t* cells, std::int32_t lo, std::int32_t hi, SieveList& list);
+// Step 2's marks in [lo, hi) (shared by every path): the multiples there of
+// every listed prime from primes[firstPrime] on (0, or 1 where the path's
+// scan makes the marks of 2 itself: primes[0] is 2).
+void MarkSegment(std::int32_t* cells, std::int32_t lo, std::int32_t hi, SieveList& list,
+                 std::int32_t firstPrime);
+
+// Which marks a path's scan makes itself: none (MarkSegment makes them all),
+// or those of 2 (kScanMarksTwos, below).
+enum class ScanMarks : std::int32_t { kNone, kTwos };
 
 // The segments of step 2, with the path's clearing and testing of a
 // segment: Clear(cells, lo, hi) and Scan(cells, lo, hi, list), which lists
 // the primes of the windows up to kLastMarkingCandidate and counts the rest
-// in list.unlisted, and sets the end mark.
+// in list.unlisted, and sets the end mark; with ScanMarks::kTwos the scan
+// also makes the segment's marks of 2.
 template <void (*Clear)(std::int32_t*, std::int32_t, std::int32_t),
-          void (*Scan)(std::int32_t*, std::int32_t, std::int32_t, SieveList&)>
+          void (*Scan)(std::int32_t*, std::int32_t, std::int32_t, SieveList&),
+          ScanMarks kScanMarks = ScanMarks::kNone>
 std::int32_t SegmentedPass(std::int32_t* cells, std::int32_t segmentCells) {
+  constexpr std::int32_t kFirstPrime = kScanMarks == ScanMarks::kTwos ? 1 : 0;
   SieveList list;
   const std::int32_t head = SieveHeadEnd(cells);
   SieveHead(cells, head, list);
   for (std::int32_t lo = head; lo < kCellCount;) {
     const std::int32_t hi = SegmentEnd(lo, segmentCells);
     Clear(cells, lo, hi);
-    MarkSegment(cells, lo, hi, list);
+    MarkSegment(cells, lo, hi, list, kFirstPrime);
     Scan(cells, lo, hi, list);
     lo = hi;
   }
   return list.listed + list.unlisted;
+}
+
+// ---- The marks of 2 within the scan ------------------------------------------
+//
+// A scan with ScanMarks::kTwos makes the segment's marks of 2 as it goes,
+// kTwosLead cells ahead of the cells it tests: the stores of the marks then
+// share the loop with the tests' loads, where the loop of their own in
+// MarkSegment left the tests to run after all the marks (measured on x86-64:
+// the pass 5 to 7 % faster; a lead of 1024 cells, or the marks of 3, 5 and 7
+// there too, did no better). Each mark is still one store of 1 into an even
+// cell, and every test still reads its cell after its mark of 2: before the
+// cells [lo, lo + s) are tested, the marks of 2 below lo + s + kTwosLead (or
+// all of them, up to hi) are made.
+constexpr std::int32_t kTwosLead = 256;                    // cells
+constexpr std::int32_t kTwosPerRound = kSegmentGrain / 2;  // marks a round: its cells' even ones
+
+// Before the scan's first test: the segment's marks of 2 below lo +
+// kTwosLead (below hi in a shorter segment). Returns the next even cell to
+// mark.
+inline std::int32_t MarkTwosAhead(std::int32_t* cells, std::int32_t lo, std::int32_t hi,
+                                  const SieveList& list) {
+  const std::int32_t to = hi - lo > kTwosLead ? lo + kTwosLead : hi;
+  std::int32_t k = list.strideNext[0];
+  for (; k < to; k += 2) MarkCell(cells, k);
+  return k;
+}
+
+// At the start of each kSegmentGrain cells of the scan's sweep: the next
+// kTwosPerRound marks of 2 from k, or, near the end, the ones left below
+// hi. Returns the next even cell to mark (from hi on once all are made).
+__attribute__((always_inline)) inline std::int32_t MarkTwosRound(std::int32_t* cells,
+                                                                 std::int32_t k, std::int32_t hi) {
+  // Taken in all rounds but the last few: the marks stay on the loop's
+  // straight path.
+  if (__builtin_expect(k + 2 * (kTwosPerRound - 1) < hi, 1)) {
+    for (std::int32_t m = 0; m < kTwosPerRound; ++m) MarkCell(cells, k + 2 * m);
+    return k + 2 * kTwosPerRound;
+  }
+  for (; k < hi; k += 2) MarkCell(cells, k);
+  return k;
+}
+
+// Before the scan tests the cells after its last whole round: the marks of
+// 2 left below hi; keeps the next one, from hi on, for the next segment.
+inline void EndTwos(std::int32_t* cells, std::int32_t k, std::int32_t hi, SieveList& list) {
+  for (; k < hi; k += 2) MarkCell(cells, k);
+  list.strideNext[0] = k;
 }
 
 // ---- The lanes of a window, for the vector paths -----------------------------

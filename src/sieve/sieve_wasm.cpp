@@ -78,7 +78,9 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentSimd128(std::int32_t* cells, std::int32_t l
   v128_t base = wasm_i16x8_splat(static_cast<std::int16_t>(lo));
   v128_t nextBase = wasm_i16x8_splat(static_cast<std::int16_t>(lo + kListingStep));
   const v128_t round = wasm_i16x8_splat(kSegmentGrain);
+  std::int32_t two = MarkTwosAhead(cells, lo, hi, list);  // the next mark of 2
   for (const std::int32_t end = ListingEnd(lo, hi); i < end; i += kSegmentGrain) {
+    two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, i, kSegmentGrain);
     out = ListStepSimd128(cells + i, base, out);
     out = ListStepSimd128(cells + i + kListingStep, nextBase, out);
@@ -93,12 +95,14 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentSimd128(std::int32_t* cells, std::int32_t l
   v128_t count2 = wasm_i32x4_splat(0);
   v128_t count3 = wasm_i32x4_splat(0);
   for (; i + kCountVectors * kSimd128Lanes <= hi; i += kCountVectors * kSimd128Lanes) {
+    two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, i, kCountVectors * kSimd128Lanes);
     count0 = CountVectorSimd128(cells, i, count0);
     count1 = CountVectorSimd128(cells, i + kSimd128Lanes, count1);
     count2 = CountVectorSimd128(cells, i + 2 * kSimd128Lanes, count2);
     count3 = CountVectorSimd128(cells, i + 3 * kSimd128Lanes, count3);
   }
+  EndTwos(cells, two, hi, list);
   for (; i + kSimd128Lanes <= hi; i += kSimd128Lanes) {
     SIEVE_TALLY(tests, i, kSimd128Lanes);
     count0 = CountVectorSimd128(cells, i, count0);
@@ -112,7 +116,8 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentSimd128(std::int32_t* cells, std::int32_t l
 }  // namespace
 
 std::int32_t SievePassSimd128(std::int32_t* cells, std::int32_t segmentCells) {
-  return SegmentedPass<ClearSegmentSimd128, ScanSegmentSimd128>(cells, segmentCells);
+  return SegmentedPass<ClearSegmentSimd128, ScanSegmentSimd128, ScanMarks::kTwos>(cells,
+                                                                                  segmentCells);
 }
 
 #endif  // WebAssembly SIMD

@@ -123,7 +123,9 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) void ScanSegmentSse2(std::i
   __m128i base = _mm_set1_epi16(static_cast<std::int16_t>(lo));
   __m128i nextBase = _mm_set1_epi16(static_cast<std::int16_t>(lo + kListingStep));
   const __m128i round = _mm_set1_epi16(kSegmentGrain);
+  std::int32_t two = MarkTwosAhead(cells, lo, hi, list);  // the next mark of 2
   for (std::int32_t n = lo - end; n < 0; n += kSegmentGrain) {
+    two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, end + n, kSegmentGrain);
     out = ListStepSse2(stop + n, base, out);
     out = ListStepSse2(stop + n + kListingStep, nextBase, out);
@@ -139,12 +141,14 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) void ScanSegmentSse2(std::i
   __m128i count2 = _mm_setzero_si128();
   __m128i count3 = _mm_setzero_si128();
   for (; i + kCountVectors * kSse2Lanes <= hi; i += kCountVectors * kSse2Lanes) {
+    two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, i, kCountVectors * kSse2Lanes);
     count0 = CountVectorSse2(cells, i, count0);
     count1 = CountVectorSse2(cells, i + kSse2Lanes, count1);
     count2 = CountVectorSse2(cells, i + 2 * kSse2Lanes, count2);
     count3 = CountVectorSse2(cells, i + 3 * kSse2Lanes, count3);
   }
+  EndTwos(cells, two, hi, list);
   for (; i + kSse2Lanes <= hi; i += kSse2Lanes) {
     SIEVE_TALLY(tests, i, kSse2Lanes);
     count0 = CountVectorSse2(cells, i, count0);
@@ -188,7 +192,9 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("avx2"))) void ScanSegmentAvx2(std::i
   __m128i base = _mm_set1_epi16(static_cast<std::int16_t>(lo));
   __m128i nextBase = _mm_set1_epi16(static_cast<std::int16_t>(lo + kListingStep));
   const __m128i round = _mm_set1_epi16(kSegmentGrain);
+  std::int32_t two = MarkTwosAhead(cells, lo, hi, list);  // the next mark of 2
   for (std::int32_t n = lo - end; n < 0; n += kSegmentGrain) {
+    two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, end + n, kSegmentGrain);
     out = ListStepAvx2(stop + n, base, out);
     out = ListStepAvx2(stop + n + kListingStep, nextBase, out);
@@ -204,12 +210,15 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("avx2"))) void ScanSegmentAvx2(std::i
   __m256i count2 = _mm256_setzero_si256();
   __m256i count3 = _mm256_setzero_si256();
   for (; i + kCountVectors * kAvx2Lanes <= hi; i += kCountVectors * kAvx2Lanes) {
+    two = MarkTwosRound(cells, two, hi);
+    two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, i, kCountVectors * kAvx2Lanes);
     count0 = CountVectorAvx2(cells, i, count0);
     count1 = CountVectorAvx2(cells, i + kAvx2Lanes, count1);
     count2 = CountVectorAvx2(cells, i + 2 * kAvx2Lanes, count2);
     count3 = CountVectorAvx2(cells, i + 3 * kAvx2Lanes, count3);
   }
+  EndTwos(cells, two, hi, list);
   for (; i + kAvx2Lanes <= hi; i += kAvx2Lanes) {
     SIEVE_TALLY(tests, i, kAvx2Lanes);
     count0 = CountVectorAvx2(cells, i, count0);
@@ -225,11 +234,11 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("avx2"))) void ScanSegmentAvx2(std::i
 }  // namespace
 
 std::int32_t SievePassSse2(std::int32_t* cells, std::int32_t segmentCells) {
-  return SegmentedPass<ClearSegmentString, ScanSegmentSse2>(cells, segmentCells);
+  return SegmentedPass<ClearSegmentString, ScanSegmentSse2, ScanMarks::kTwos>(cells, segmentCells);
 }
 
 std::int32_t SievePassAvx2(std::int32_t* cells, std::int32_t segmentCells) {
-  return SegmentedPass<ClearSegmentString, ScanSegmentAvx2>(cells, segmentCells);
+  return SegmentedPass<ClearSegmentString, ScanSegmentAvx2, ScanMarks::kTwos>(cells, segmentCells);
 }
 
 #endif  // x86
