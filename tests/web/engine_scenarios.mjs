@@ -7,13 +7,11 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { FIRST_LINE, SITE, hasFirstLine, hasResult, luminance, resultRow, serveSite } from './harness.mjs';
+import { DESKTOP, FIRST_LINE, SITE, hasFirstLine, hasResult, luminance, resultRow, serveSite } from './harness.mjs';
 import {
   closeEngine, closeView, clickOn, coloursOfBox, evaluate, launchEngine, openView, pressKey, resizeView,
   rowsOf, startXvfb, stopXvfb, textOf, typeKeys, waitForViewRows, waitInPage, webkitConsoleOf,
 } from './engines.mjs';
-
-const DESKTOP = { width: 1024, height: 720 };
 
 const columnsOf = async (view) => (await rowsOf(view))[0]?.length ?? 0;
 

@@ -14,7 +14,7 @@ import net from 'node:net';
 import { promisify } from 'node:util';
 import puppeteer from 'puppeteer-core';
 import { Builder, Key } from 'selenium-webdriver';
-import { launchChromium } from './harness.mjs';
+import { DESKTOP, launchChromium } from './harness.mjs';
 
 const run = promisify(execFile);
 
@@ -123,8 +123,6 @@ export async function closeEngine(browser) {
 }
 
 // ---- Views ---------------------------------------------------------------------
-
-const DESKTOP = { width: 1024, height: 720 };
 
 // A new page of `url` at the viewport's size (CSS pixels, the page's
 // innerWidth x innerHeight), in the browser's theme, with reduced motion in
