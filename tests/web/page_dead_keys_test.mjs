@@ -42,8 +42,9 @@ describe('dead keys through the engine\'s input method', () => {
   for (const engine of ['webkit', 'chromium']) {
     test(`${engine}: ´ e, ¨ u, \` a and ´ space type "${LINE}", each character once`, async () => {
       const browser = await launchEngine(engine, { display: xvfb.display });
+      let view = null;
       try {
-        const view = await openView(browser, site.url);
+        view = await openView(browser, site.url);
         await waitForViewRows(view, hasResult, 'the result line');
         await waitInPage(view, 'the focus in the keyboard input',
                          () => document.activeElement === document.getElementById('keyboard'));
@@ -64,8 +65,8 @@ describe('dead keys through the engine\'s input method', () => {
                      LINE, `typed ${rows[resultRow(rows) + 1].trimEnd()}`);
         await pressKey(view, 'Enter');
         await waitInPage(view, 'the exit code', () => /exit code 0\b/.test(document.getElementById('status').textContent));
-        await closeView(view);
       } finally {
+        if (view) await closeView(view);
         await closeEngine(browser);
       }
     });
