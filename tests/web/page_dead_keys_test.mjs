@@ -53,9 +53,10 @@ describe('dead keys through the engine\'s input method', () => {
         await xdotool(xvfb.display, 'windowfocus', '--sync', windows[windows.length - 1]);
         // Keys sent before the window has taken the focus would be lost.
         await waitInPage(view, 'the window\'s focus', () => document.hasFocus());
-        // A key every 120 ms, a brisk typist's pace: on a loaded machine,
-        // Chromium under Xvfb was seen to take a dead key that came sooner
-        // after the key before it as a key of no symbol ("\0").
+        // A key every 120 ms, a brisk typist's pace. On a heavily loaded
+        // machine Chromium under Xvfb was seen to report a dead key now and
+        // then as the key "\0", with no composition, at any pace: its own
+        // input, before the page sees the key.
         await xdotool(xvfb.display, 'key', '--delay', '120', ...KEYS);
         const rows = await waitForViewRows(view, (r) => r[resultRow(r) + 1]?.trimEnd().length >= LINE.length,
                                            'the typed line', 10000);
