@@ -274,10 +274,14 @@ serve:
 
 # The page in Debian's Chromium (headless), driven by puppeteer-core
 # (tests/web, installed by make deps), served from localhost by the tests
-# themselves; and the page's pure parts under node.
+# themselves; its scenarios also in Firefox ESR and WebKit (engine_*_test,
+# tests/web/engines.mjs) and dead keys typed under Xvfb; and the page's pure
+# parts under node. node runs the files side by side, one process each.
 WEB_TESTS := tests/web/screen_model_test.mjs tests/web/asyncify_test.mjs tests/web/page_test.mjs \
   tests/web/page_input_test.mjs tests/web/results_store_test.mjs tests/web/share_text_test.mjs \
-  tests/web/page_keep_test.mjs
+  tests/web/page_keep_test.mjs \
+  tests/web/engine_chromium_test.mjs tests/web/engine_firefox_test.mjs tests/web/engine_webkit_test.mjs \
+  tests/web/page_dead_keys_test.mjs
 web-e2e: web
 	node --test $(WEB_TESTS)
 

@@ -40,6 +40,11 @@ packages=(
   # with the monospace font the page asks for first (DejaVu Sans Mono: every
   # glyph of the console's code page).
   emscripten nodejs chromium fonts-dejavu-core
+  # The page's scenarios in the two other engines: Firefox ESR (driven by
+  # puppeteer-core over WebDriver BiDi) and WebKit (WebKitWebDriver and its
+  # MiniBrowser, under Xvfb); setxkbmap for a keyboard layout with dead
+  # keys on that display.
+  firefox-esr webkit2gtk-driver x11-xkb-utils
 )
 packages_i386=(wine32 libc6)
 
@@ -48,8 +53,9 @@ if [ -n "${SIEVEBENCH_EXTRA_PACKAGES:-}" ]; then
   packages+=("${extra[@]}")
 fi
 
-# The web page's tests drive Chromium with puppeteer-core from npm, pinned
-# by tests/web/package-lock.json: installed with `npm ci` into
+# The web page's tests drive Chromium and Firefox with puppeteer-core and
+# WebKit's WebDriver with selenium-webdriver, from npm, pinned by
+# tests/web/package-lock.json: installed with `npm ci` into
 # tests/web/node_modules, again only when the lock file has changed since.
 install_web_test_packages() {
   local web stamp

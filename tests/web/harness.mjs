@@ -60,6 +60,25 @@ export function launchChromium() {
   });
 }
 
+export const DESKTOP = { width: 1024, height: 720 };
+
+// A new page of Chromium's at `url`, `viewport` in size, in the colour
+// scheme `theme`, with reduced motion (the cursor does not blink, so every
+// screenshot shows it); `before(page)` runs before it loads. The page's
+// uncaught errors are kept in page.errors.
+export async function openPage(browser, { url, viewport = DESKTOP, theme = 'light', before: setUp } = {}) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.setViewport(viewport);
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: theme },
+                                   { name: 'prefers-reduced-motion', value: 'reduce' }]);
+  if (setUp) await setUp(page);
+  await page.goto(url);
+  return page;
+}
+
 // The console's rows as the page shows them, one string a row.
 export function screenRows(page) {
   return page.$$eval('#screen .row', (rows) => rows.map((row) => row.textContent));

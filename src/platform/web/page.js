@@ -297,6 +297,10 @@ function onPaste(event) {
 // ---- Start -----------------------------------------------------------------------
 
 function main() {
+  // Opened from the disk, the page's own script (index.html) has said to
+  // serve it. Some browsers run modules and workers from file:// and some
+  // do not: none starts the benchmark, so every browser behaves alike.
+  if (location.protocol === 'file:') return;
   keepInit();
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     buildLine.textContent = 'This browser cannot run WebAssembly, which the benchmark is built as: ' +
