@@ -18,6 +18,8 @@ const again = document.getElementById('again');
 
 // How long the page waits for the program's first screen before it says so.
 const START_TIMEOUT_MS = 20000;
+// The cursor's blink: this long shown, then this long not (style.css).
+const BLINK_MS = 500;
 
 const page = {
   worker: null,
@@ -171,7 +173,7 @@ function onWorkerMessage(event) {
   } else if (message.type === 'exit') {
     stop('The benchmark has ended: exit code ' + message.code + '.');
   } else if (message.type === 'failed') {
-    stop(message.reason + ' The run did not finish, so no result is shown for it.');
+    stop(message.words);
   }
 }
 
@@ -274,6 +276,7 @@ function main() {
   // Backspace has something to delete and sends its input event.
   keyboard.value = ' ';
   measureFont();
+  setInterval(() => cursorBox.classList.toggle('blink-off'), BLINK_MS);
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
   window.addEventListener('paste', onPaste);
