@@ -128,7 +128,7 @@ async function loadModule(file) {
   try {
     return { value: await WebAssembly.compile(bytes) };
   } catch (error) {
-    return problem(file, 'is damaged: it is cut short or changed, and the browser cannot compile it.');
+    return problem(file, 'is damaged, cut short or changed: the browser cannot compile it.');
   }
 }
 
@@ -157,7 +157,7 @@ function runScript(file, script) {
   if (!/javascript|ecmascript/.test(typeOf(script.response))) {
     return cameAs(file, script.response, 'JavaScript');
   }
-  return problem(file, 'is damaged: it is cut short or changed, and the browser cannot run it.');
+  return problem(file, 'is damaged, cut short or changed: the browser cannot run it.');
 }
 
 async function start(message) {
