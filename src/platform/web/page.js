@@ -178,6 +178,8 @@ function onWorkerMessage(event) {
 }
 
 function start() {
+  // One run at a time: a second worker would run beside the first.
+  if (page.running) return;
   if (!layOut()) {
     page.waitingForRoom = true;
     say('Waiting for room: the benchmark starts when one row of the console fits.');
