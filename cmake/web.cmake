@@ -12,8 +12,8 @@ set(SIEVEBENCH_WEB_SITE ${PROJECT_BINARY_DIR}/site)
 
 # Sleep gives the worker's event loop back (Asyncify). Only the functions
 # that can be under a Sleep are instrumented: Asyncify finds them by direct
-# calls down to emscripten_sleep (the program sleeps through no function
-# pointer), which after inlining are main and ReadConsoleInputA. The sieve
+# calls down to PageSleep (page_bridge.js; the program sleeps through no
+# function pointer), which after inlining are main and ReadConsoleInputA. The sieve
 # pass and everything else run as compiled, between the clock readings.
 # cmake/web-link.sh keeps Asyncify's list of them beside each program
 # (<program>.asyncify), which tests/web checks.
@@ -24,6 +24,7 @@ set(SIEVEBENCH_WEB_LINK_OPTIONS
     -sFILESYSTEM=0
     -sEXIT_RUNTIME=1
     -sASYNCIFY=1
+    -sASYNCIFY_IMPORTS=PageSleep
     -sASYNCIFY_IGNORE_INDIRECT=1
     -sASYNCIFY_ADVISE=1
     --js-library=${SIEVEBENCH_WEB_SOURCE}/page_bridge.js)

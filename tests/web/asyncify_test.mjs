@@ -17,6 +17,6 @@ for (const program of ['sievebench', 'sievebench_simd']) {
       .map((m) => m[1].replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16))));
     assert.deepEqual(instrumented.sort(),
                      ['ReadConsoleInputA(void*, INPUT_RECORD*, unsigned int, unsigned int*)', 'main']);
-    assert.match(report, /^\[asyncify\] emscripten_sleep is an import that can change the state$/m);
+    assert.match(report, /^\[asyncify\] PageSleep is an import that can change the state$/m);
   });
 }

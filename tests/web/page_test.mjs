@@ -308,11 +308,14 @@ describe('the page in Chromium', () => {
     await file.close();
   });
 
-  for (const [where, words] of [['no-worker', /worker \(worker\.js\) failed to load/],
-                                ['no-program', /could not be started|stopped with an error/]]) {
+  for (const [where, words, then] of [
+    ['no-worker', /worker \(worker\.js\) failed to load/, /no result/i],
+    ['no-program', /could not start: the program's file sievebench_simd\.wasm is missing from the web host/,
+     /\(it answered 404 Not Found\)\. .*run it again\.$/],
+  ]) {
     test(`a site without ${where === 'no-worker' ? 'its worker' : 'its programs\' modules'}: words, a way to try again, no result`, async () => {
       const page = await openPage({ url: site.url + where + '/' });
-      assert.match(await waitForStatus(page, words, 20000), /no result/i);
+      assert.match(await waitForStatus(page, words, 20000), then);
       assert.equal(await page.$eval('#again', (button) => button.hidden), false);
       assert.ok(!hasResult(await screenRows(page)));
       await page.close();

@@ -21,6 +21,8 @@ const again = document.getElementById('again');
 
 // How long the page waits for the program's first screen before it says so.
 const START_TIMEOUT_MS = 20000;
+// The cursor's blink: this long shown, then this long not (style.css).
+const BLINK_MS = 500;
 
 const page = {
   worker: null,
@@ -178,11 +180,13 @@ function onWorkerMessage(event) {
   } else if (message.type === 'exit') {
     stop('The benchmark has ended. (exit code ' + message.code + ')');
   } else if (message.type === 'failed') {
-    stop(message.reason + ' The run did not finish, so no result is shown for it.');
+    stop(message.words);
   }
 }
 
 function start() {
+  // One run at a time: a second worker would run beside the first.
+  if (page.running) return;
   if (!layOut()) {
     page.waitingForRoom = true;
     say('Waiting for room: the benchmark starts when one row of the console fits.');
@@ -317,6 +321,7 @@ function main() {
     'This browser runs the SIMD build (WebAssembly with 128-bit SIMD instructions).' :
     'This browser runs the plain build (WebAssembly without SIMD instructions).';
   measureFont();
+  setInterval(() => cursorBox.classList.toggle('blink-off'), BLINK_MS);
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
   window.addEventListener('paste', onPaste);

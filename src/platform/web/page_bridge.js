@@ -3,8 +3,37 @@
 // next to the program, and knows nothing of the page: worker.js gives the
 // module `sievebenchInput` (the console input buffer: the page's records in
 // the order they came), `sievebenchSize` (a size the page has posted, or
-// null) and `sievebenchPost` (sends a message to the page).
+// null) and `sievebenchPost` (sends a message to the page); it calls the
+// module's `sievebenchWake`, when set, as a message from the page comes.
 mergeInto(LibraryManager.library, {
+  // Sleep. A Windows Sleep lasts at least its time and ends at a tick of the
+  // system's timer, so Sleep(1) often takes a whole tick. The page's worker
+  // gives the module a tick of a 64th of a second (`sievebenchTickMs`,
+  // Windows' usual 15.625 ms): the program polls for a key with Sleep(1),
+  // and a wait of a tick costs the worker 64 wake-ups a second instead of
+  // the 250 of the browser's shortest timeout (4 ms, once timeouts nest).
+  // A message from the page ends the wait early, once the time asked for is
+  // up, so a key is read as it comes, not up to a tick later. Without a
+  // tick given (the layer's tests under node) a Sleep lasts its time.
+  PageSleep__deps: ['$Asyncify', '$callUserCallback'],
+  PageSleep: function (milliseconds) {
+    var tickMs = Module['sievebenchTickMs'] || 1;
+    Asyncify.handleSleep(function (wakeUp) {
+      var start = performance.now();
+      var timer = 0;
+      function end() {
+        Module['sievebenchWake'] = null;
+        callUserCallback(wakeUp);
+      }
+      timer = setTimeout(end, Math.ceil(milliseconds / tickMs) * tickMs);
+      Module['sievebenchWake'] = function () {
+        Module['sievebenchWake'] = null;
+        clearTimeout(timer);
+        timer = setTimeout(end, Math.max(0, milliseconds - (performance.now() - start)));
+      };
+    });
+  },
+
   PageTakeSize: function () {
     var size = Module['sievebenchSize'];
     if (!size) return 0;

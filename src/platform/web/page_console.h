@@ -67,4 +67,9 @@ void PagePostRow(int row, const char* text, int length, const WORD* attributes, 
 // Ends the message begun by the rows, with the buffer's size and the cursor.
 void PagePostScreen(int columns, int rows, int cursorX, int cursorY, int cursorSize,
                     int cursorVisible);
+// Gives the worker's event loop back (Asyncify) for at least
+// `milliseconds`: until the first timer tick (in the worker every 1/64 s,
+// counted from the call) at or after them, or sooner, once they are up,
+// when a message from the page (keys, a new size) has come. 0 yields once.
+void PageSleep(int milliseconds);
 }
