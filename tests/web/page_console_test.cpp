@@ -73,7 +73,9 @@ void TheFirstSize() {
   SetPageSize(10, 4);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   CHECK(GetConsoleScreenBufferInfo(Screen(), &info));
-  CHECK(info.dwSize.X == 10 && info.dwSize.Y == 4);
+  // A buffer of kMinRows, the window the page's 10 x 4 at its top.
+  CHECK(info.dwSize.X == 10 && info.dwSize.Y == kMinRows);
+  CHECK(info.srWindow.Left == 0 && info.srWindow.Top == 0);
   CHECK(info.srWindow.Right == 9 && info.srWindow.Bottom == 3);
   CHECK(info.dwCursorPosition.X == 0 && info.dwCursorPosition.Y == 0);
   CHECK(Row(0) == "          " && Row(3) == "          ");
@@ -88,7 +90,7 @@ void WritesAreClipped() {
   CHECK(Row(1) == "       abc");
   Write(-2, 2, "xyz");  // starts left of the buffer: the cells that fall inside
   CHECK(Row(2) == "z         ");
-  SMALL_RECT below = {0, 4, 3, 4};
+  SMALL_RECT below = {0, kMinRows, 3, kMinRows};
   CHAR_INFO cells[4] = {};
   CHECK(WriteConsoleOutputA(Screen(), cells, COORD{4, 1}, COORD{0, 0}, &below));
   CHECK(below.Right < below.Left);  // nothing written
@@ -128,7 +130,7 @@ void ScrollingWithAClipAndOverlap() {
 
 void TheCursor() {
   CHECK(!SetConsoleCursorPosition(Screen(), COORD{10, 0}));
-  CHECK(!SetConsoleCursorPosition(Screen(), COORD{0, 4}));
+  CHECK(!SetConsoleCursorPosition(Screen(), COORD{0, kMinRows}));
   SetCursor(9, 3);
   CHECK(page.cursorX == 9 && page.cursorY == 3);
   CONSOLE_CURSOR_INFO shape = {0, TRUE};
@@ -152,10 +154,10 @@ void Resizing() {
   Write(0, 0, "ab");
   Write(0, 1, "cdef");
   SetCursor(2, 3);
-  SetPageSize(3, 2);  // the cursor's column 2 and "cdef" need 4 columns; 4 rows are kept
+  SetPageSize(3, 2);  // the cursor's column 2 and "cdef" need 4 columns; the rows are kept
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(Screen(), &info);
-  CHECK(info.dwSize.X == 4 && info.dwSize.Y == 4);
+  CHECK(info.dwSize.X == 4 && info.dwSize.Y == kMinRows);
   CHECK(Row(0) == "ab  " && Row(1) == "cdef" && Row(3) == "    ");
   CHECK(info.dwCursorPosition.X == 2 && info.dwCursorPosition.Y == 3);
   // The window: 3 x 2 over the buffer, holding the cursor, as the page was told.
@@ -174,16 +176,16 @@ void Resizing() {
   GetConsoleScreenBufferInfo(Screen(), &info);
   CHECK(info.srWindow.Left == 0 && info.srWindow.Top == 0);
   // Larger: blanks at the right and the bottom, the window the whole buffer.
-  SetPageSize(6, 5);
+  SetPageSize(6, 30);
   GetConsoleScreenBufferInfo(Screen(), &info);
-  CHECK(info.dwSize.X == 6 && info.dwSize.Y == 5);
-  CHECK(Row(1) == "cdef  " && Row(4) == "      ");
+  CHECK(info.dwSize.X == 6 && info.dwSize.Y == 30);
+  CHECK(Row(1) == "cdef  " && Row(29) == "      ");
   CHECK(info.srWindow.Left == 0 && info.srWindow.Top == 0);
-  CHECK(info.srWindow.Right == 5 && info.srWindow.Bottom == 4);
-  // Back to 10 x 4: the width follows; the fifth row stays.
+  CHECK(info.srWindow.Right == 5 && info.srWindow.Bottom == 29);
+  // Back to 10 x 4: the width follows; the 30 rows stay.
   SetPageSize(10, 4);
   GetConsoleScreenBufferInfo(Screen(), &info);
-  CHECK(info.dwSize.X == 10 && info.dwSize.Y == 5);
+  CHECK(info.dwSize.X == 10 && info.dwSize.Y == 30);
   CHECK(Row(1) == "cdef      ");
   CHECK(info.srWindow.Right == 9 && info.srWindow.Bottom == 3);
 }
@@ -237,10 +239,10 @@ void ReadingRecords() {
   page.queue.insert(page.queue.begin(), Size(7, 3));
   SetConsoleMode(input, ENABLE_WINDOW_INPUT);
   CHECK(PeekConsoleInputA(input, records, 1, &count) && count == 1);
-  // It tells of the buffer's size (10 x 5 here), which the window's sets.
+  // It tells of the buffer's size (10 x 30 here), which the window's sets.
   CHECK(records[0].EventType == WINDOW_BUFFER_SIZE_EVENT);
   CHECK(records[0].Event.WindowBufferSizeEvent.dwSize.X == 10);
-  CHECK(records[0].Event.WindowBufferSizeEvent.dwSize.Y == 5);
+  CHECK(records[0].Event.WindowBufferSizeEvent.dwSize.Y == 30);
   SetConsoleMode(input, 0);
   CHECK(ReadConsoleInputA(input, records, 8, &count) && count == 4);
   CHECK(page.queue.empty());

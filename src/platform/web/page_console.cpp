@@ -48,14 +48,14 @@ int UsedColumns() {
 // the window but never narrower than what holds text or the cursor, as
 // tall as the window or as it was, whichever is taller. Nothing the program
 // wrote is cut, so the cursor stays where it was; cells the buffer gains are
-// blank.
+// blank. It is never shorter than kMinRows.
 void ResizeBuffer(int columns, int rows) {
   const bool first = pageConsole.size.X == 0;
   if (first) {
     for (int y = 0; y < kMaxRows; ++y) ClearRow(y, 0);
   }
   const int width = first ? columns : std::max(columns, UsedColumns());
-  const int height = first ? rows : std::max<int>(rows, pageConsole.size.Y);
+  const int height = std::max({rows, kMinRows, static_cast<int>(pageConsole.size.Y)});
   // Cells beyond the buffer are kept blank, so that growing shows blanks.
   for (int y = 0; y < kMaxRows; ++y) {
     if (y >= height) {

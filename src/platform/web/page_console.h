@@ -20,6 +20,10 @@
 // about 320 x 160 cells. A larger console area is cut to this.
 constexpr int kMaxColumns = 320;
 constexpr int kMaxRows = 160;
+// The buffer's least height: a classic console window's 25 rows. A page that
+// starts with room for fewer shows a window of fewer rows over it, and the
+// program's lines still stay above the cursor instead of scrolling out.
+constexpr int kMinRows = 25;
 
 struct PageConsole {
   COORD size;                      // the buffer in cells; 0 x 0 until the page has said
