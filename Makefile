@@ -248,7 +248,8 @@ serve: web
 # The page in Debian's Chromium (headless), driven by puppeteer-core
 # (tests/web, installed by make deps), served from localhost by the tests
 # themselves; and the page's pure parts under node.
-WEB_TESTS := tests/web/screen_model_test.mjs tests/web/asyncify_test.mjs tests/web/page_test.mjs
+WEB_TESTS := tests/web/screen_model_test.mjs tests/web/asyncify_test.mjs tests/web/page_test.mjs \
+  tests/web/page_screen_test.mjs
 web-e2e: web
 	node --test $(WEB_TESTS)
 

@@ -236,14 +236,19 @@ describe('the console\'s buffer and window in Chromium', () => {
         const r = document.getElementById(id).getBoundingClientRect();
         return { top: r.top, bottom: r.bottom, height: r.height };
       };
-      return { area: rect('console-area'), build: rect('build'), status: rect('status'),
-               header: document.querySelector('header').getBoundingClientRect(),
-               footer: document.querySelector('footer').getBoundingClientRect() };
+      const box = (selector) => {
+        const r = document.querySelector(selector).getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom };
+      };
+      return { area: rect('console-area'), status: rect('status'), header: box('header'),
+               footer: box('footer') };
     });
     assert.ok(boxes.area.height >= 20, `the console area is ${boxes.area.height} px`);
     assert.ok(boxes.header.bottom <= boxes.area.top + 0.5 && boxes.area.bottom <= boxes.footer.top + 0.5,
-              'header, console and footer apart');
+              `header, console and footer apart: ${JSON.stringify(boxes)}`);
     assert.ok(boxes.footer.bottom <= 150.5, 'the footer on the page');
+    // The status starts in its footer (which scrolls), not above it over the rest.
+    assert.ok(boxes.status.top >= boxes.footer.top, `the status from ${boxes.status.top} px`);
     assert.ok((await visibleRows(page)).length >= 1, 'a row of the console in view');
     await page.screenshot({ path: path.join(SHOTS, 'tiny-200x150.png') });
     await page.close();
