@@ -166,6 +166,11 @@ void Resizing() {
   CHECK(page.windowLeft == 0 && page.windowTop == 2);
   CHECK(page.windowColumns == 3 && page.windowRows == 2);
   CHECK(page.rows.size() >= 4 && page.rows[1] == "cdef");
+  // A taller window shows what a shorter one left out above the cursor.
+  SetPageSize(3, 4);
+  GetConsoleScreenBufferInfo(Screen(), &info);
+  CHECK(info.srWindow.Top == 0 && info.srWindow.Bottom == 3);
+  SetPageSize(3, 2);
   // The cursor moves out of the window: it moves the least that shows it.
   SetCursor(3, 0);
   GetConsoleScreenBufferInfo(Screen(), &info);

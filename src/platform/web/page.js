@@ -136,7 +136,8 @@ function drawRow(line) {
 }
 
 // Scrolls the console area to the worker's window, or, while the page's
-// size is not yet the worker's, the least that shows the cursor.
+// size is not yet the worker's, to a window as the worker will place it:
+// from the top left, the least that shows the cursor.
 function followCursor(changes) {
   const { columns, rows, cellWidth, lineHeight } = page.layout;
   const shown = changes.window;
@@ -146,10 +147,8 @@ function followCursor(changes) {
     left = shown.left;
     top = shown.top;
   } else if (changes.cursor) {
-    left = followCursorOf(Math.round(area.scrollLeft / cellWidth), changes.cursor.x, columns,
-                          changes.columns);
-    top = followCursorOf(Math.round(area.scrollTop / lineHeight), changes.cursor.y, rows,
-                         changes.rows);
+    left = followCursorOf(0, changes.cursor.x, columns, changes.columns);
+    top = followCursorOf(0, changes.cursor.y, rows, changes.rows);
   } else {
     return;
   }

@@ -66,6 +66,10 @@ void ResizeBuffer(int columns, int rows) {
   }
   pageConsole.size = {static_cast<SHORT>(width), static_cast<SHORT>(height)};
   pageConsole.windowSize = {static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
+  // A new window shows as much as fits of what lies above and left of the
+  // cursor (PresentScreen moves it from the top left to the cursor): made
+  // larger, it shows the lines a smaller one had to leave out.
+  pageConsole.windowOrigin = {0, 0};
   for (bool& changed : pageConsole.rowChanged) changed = true;
   pageConsole.cursorChanged = true;
 }
