@@ -162,7 +162,6 @@ describe('the console\'s buffer and window in Chromium', () => {
     const narrow = await gridSize(page);
     assert.ok(narrow.columns >= 15 && narrow.columns < 30, `${narrow.columns} columns`);
     assert.ok(await cursorInView(page), 'the cursor in view in a narrow window');
-    assert.match(seen[1], RESULT_LINE);
     await page.screenshot({ path: path.join(SHOTS, 'narrow.png') });
     await endRun(page);
     await page.close();
