@@ -281,7 +281,8 @@ WEB_TESTS := tests/web/screen_model_test.mjs tests/web/asyncify_test.mjs tests/w
   tests/web/page_input_test.mjs tests/web/results_store_test.mjs tests/web/share_text_test.mjs \
   tests/web/page_keep_test.mjs \
   tests/web/engine_chromium_test.mjs tests/web/engine_firefox_test.mjs tests/web/engine_webkit_test.mjs \
-  tests/web/page_dead_keys_test.mjs tests/web/page_worker_test.mjs
+  tests/web/page_dead_keys_test.mjs tests/web/page_worker_test.mjs \
+  tests/web/page_screen_test.mjs
 web-e2e: web
 	node --test $(WEB_TESTS)
 

@@ -18,8 +18,9 @@ struct FakePage {
   std::vector<std::string> rows;  // the latest text posted for each row
   int screens;                    // messages posted
   int cursorX, cursorY, cursorSize, cursorVisible;
-  int sleeps;                          // Sleep calls
-  std::vector<PageRecord> afterSleep;  // records that come in during a Sleep
+  int windowLeft, windowTop, windowColumns, windowRows;  // as the last message said
+  int sleeps;                                            // Sleep calls
+  std::vector<PageRecord> afterSleep;                    // records that come in during a Sleep
 } page;
 
 int failures = 0;
@@ -72,7 +73,9 @@ void TheFirstSize() {
   SetPageSize(10, 4);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   CHECK(GetConsoleScreenBufferInfo(Screen(), &info));
-  CHECK(info.dwSize.X == 10 && info.dwSize.Y == 4);
+  // A buffer of kMinRows, the window the page's 10 x 4 at its top.
+  CHECK(info.dwSize.X == 10 && info.dwSize.Y == kMinRows);
+  CHECK(info.srWindow.Left == 0 && info.srWindow.Top == 0);
   CHECK(info.srWindow.Right == 9 && info.srWindow.Bottom == 3);
   CHECK(info.dwCursorPosition.X == 0 && info.dwCursorPosition.Y == 0);
   CHECK(Row(0) == "          " && Row(3) == "          ");
@@ -87,7 +90,7 @@ void WritesAreClipped() {
   CHECK(Row(1) == "       abc");
   Write(-2, 2, "xyz");  // starts left of the buffer: the cells that fall inside
   CHECK(Row(2) == "z         ");
-  SMALL_RECT below = {0, 4, 3, 4};
+  SMALL_RECT below = {0, kMinRows, 3, kMinRows};
   CHAR_INFO cells[4] = {};
   CHECK(WriteConsoleOutputA(Screen(), cells, COORD{4, 1}, COORD{0, 0}, &below));
   CHECK(below.Right < below.Left);  // nothing written
@@ -127,7 +130,7 @@ void ScrollingWithAClipAndOverlap() {
 
 void TheCursor() {
   CHECK(!SetConsoleCursorPosition(Screen(), COORD{10, 0}));
-  CHECK(!SetConsoleCursorPosition(Screen(), COORD{0, 4}));
+  CHECK(!SetConsoleCursorPosition(Screen(), COORD{0, kMinRows}));
   SetCursor(9, 3);
   CHECK(page.cursorX == 9 && page.cursorY == 3);
   CONSOLE_CURSOR_INFO shape = {0, TRUE};
@@ -143,26 +146,53 @@ void TheCursor() {
   SetConsoleCursorInfo(Screen(), &shape);
 }
 
-// A new size: no reflow; a shorter buffer keeps the cursor's row, moving
-// the rows up when it would fall out.
+// A new size is the window's. The buffer never loses a written cell: it
+// keeps its height, and narrows only to the columns that hold text or the
+// cursor; no reflow. The window follows the cursor, inside the buffer.
 void Resizing() {
-  for (int y = 0; y < 4; ++y) Write(0, y, std::string(10, static_cast<char>('a' + y)).c_str());
-  SetCursor(4, 2);
-  SetPageSize(6, 2);  // the cursor's row 2 is past the new last row, 1
+  for (int y = 0; y < 4; ++y) Write(0, y, "          ");
+  Write(0, 0, "ab");
+  Write(0, 1, "cdef");
+  SetCursor(2, 3);
+  SetPageSize(3, 2);  // the cursor's column 2 and "cdef" need 4 columns; the rows are kept
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(Screen(), &info);
-  CHECK(info.dwSize.X == 6 && info.dwSize.Y == 2);
-  CHECK(Row(0) == "bbbbbb" && Row(1) == "cccccc");
-  CHECK(info.dwCursorPosition.X == 4 && info.dwCursorPosition.Y == 1);
-  SetPageSize(8, 3);  // larger: blanks at the right and the bottom
+  CHECK(info.dwSize.X == 4 && info.dwSize.Y == kMinRows);
+  CHECK(Row(0) == "ab  " && Row(1) == "cdef" && Row(3) == "    ");
+  CHECK(info.dwCursorPosition.X == 2 && info.dwCursorPosition.Y == 3);
+  // The window: 3 x 2 over the buffer, holding the cursor, as the page was told.
+  CHECK(info.srWindow.Left == 0 && info.srWindow.Right == 2);
+  CHECK(info.srWindow.Top == 2 && info.srWindow.Bottom == 3);
+  CHECK(page.windowLeft == 0 && page.windowTop == 2);
+  CHECK(page.windowColumns == 3 && page.windowRows == 2);
+  CHECK(page.rows.size() >= 4 && page.rows[1] == "cdef");
+  // A taller window shows what a shorter one left out above the cursor.
+  SetPageSize(3, 4);
   GetConsoleScreenBufferInfo(Screen(), &info);
-  CHECK(Row(0) == "bbbbbb  " && Row(1) == "cccccc  " && Row(2) == "        ");
-  CHECK(info.dwCursorPosition.X == 4 && info.dwCursorPosition.Y == 1);
-  SetPageSize(2, 3);  // narrower than the cursor's column: it stays in the row
+  CHECK(info.srWindow.Top == 0 && info.srWindow.Bottom == 3);
+  SetPageSize(3, 2);
+  // The cursor moves out of the window: it moves the least that shows it.
+  SetCursor(3, 0);
   GetConsoleScreenBufferInfo(Screen(), &info);
-  CHECK(info.dwCursorPosition.X == 1 && info.dwCursorPosition.Y == 1);
-  CHECK(page.rows[0] == "bb" && page.rows[2] == "  ");
+  CHECK(info.srWindow.Left == 1 && info.srWindow.Right == 3);
+  CHECK(info.srWindow.Top == 0 && info.srWindow.Bottom == 1);
+  CHECK(page.windowLeft == 1 && page.windowTop == 0);
+  SetCursor(0, 1);  // back in the window's rows, left of it
+  GetConsoleScreenBufferInfo(Screen(), &info);
+  CHECK(info.srWindow.Left == 0 && info.srWindow.Top == 0);
+  // Larger: blanks at the right and the bottom, the window the whole buffer.
+  SetPageSize(6, 30);
+  GetConsoleScreenBufferInfo(Screen(), &info);
+  CHECK(info.dwSize.X == 6 && info.dwSize.Y == 30);
+  CHECK(Row(1) == "cdef  " && Row(29) == "      ");
+  CHECK(info.srWindow.Left == 0 && info.srWindow.Top == 0);
+  CHECK(info.srWindow.Right == 5 && info.srWindow.Bottom == 29);
+  // Back to 10 x 4: the width follows; the 30 rows stay.
   SetPageSize(10, 4);
+  GetConsoleScreenBufferInfo(Screen(), &info);
+  CHECK(info.dwSize.X == 10 && info.dwSize.Y == 30);
+  CHECK(Row(1) == "cdef      ");
+  CHECK(info.srWindow.Right == 9 && info.srWindow.Bottom == 3);
 }
 
 void HandlesAndModes() {
@@ -214,8 +244,10 @@ void ReadingRecords() {
   page.queue.insert(page.queue.begin(), Size(7, 3));
   SetConsoleMode(input, ENABLE_WINDOW_INPUT);
   CHECK(PeekConsoleInputA(input, records, 1, &count) && count == 1);
+  // It tells of the buffer's size (10 x 30 here), which the window's sets.
   CHECK(records[0].EventType == WINDOW_BUFFER_SIZE_EVENT);
-  CHECK(records[0].Event.WindowBufferSizeEvent.dwSize.X == 7);
+  CHECK(records[0].Event.WindowBufferSizeEvent.dwSize.X == 10);
+  CHECK(records[0].Event.WindowBufferSizeEvent.dwSize.Y == 30);
   SetConsoleMode(input, 0);
   CHECK(ReadConsoleInputA(input, records, 8, &count) && count == 4);
   CHECK(page.queue.empty());
@@ -255,8 +287,13 @@ void PagePostRow(int row, const char* text, int length, const WORD* /*attributes
 }
 
 void PagePostScreen(int /*columns*/, int /*rows*/, int cursorX, int cursorY, int cursorSize,
-                    int cursorVisible) {
+                    int cursorVisible, int windowLeft, int windowTop, int windowColumns,
+                    int windowRows) {
   ++page.screens;
+  page.windowLeft = windowLeft;
+  page.windowTop = windowTop;
+  page.windowColumns = windowColumns;
+  page.windowRows = windowRows;
   page.cursorX = cursorX;
   page.cursorY = cursorY;
   page.cursorSize = cursorSize;

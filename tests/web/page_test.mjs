@@ -11,6 +11,7 @@ import {
   FIRST_LINE, RESULT_LINE, SITE, coloursIn, hasFirstLine, hasResult, launchChromium, luminance, pressKeypadDigit,
   resultRow, screenRows, serveSite, statusOf, waitForRows, waitForStatus,
 } from './harness.mjs';
+import { gridSize, visibleRows } from './view.mjs';
 
 const SHOTS = path.resolve(SITE, '../screenshots');
 const DESKTOP = { width: 1024, height: 720 };
@@ -54,10 +55,6 @@ async function endWithEnter(page) {
   const status = await waitForStatus(page, /exit code/);
   assert.match(status, /exit code 0\b/);
   assert.equal(await page.$eval('#again', (button) => button.hidden), false, 'a way to run it again');
-}
-
-async function gridSize(page) {
-  return page.$$eval('#screen .row', (rows) => ({ rows: rows.length, columns: rows[0].textContent.length }));
 }
 
 describe('the page in Chromium', () => {
@@ -162,29 +159,37 @@ describe('the page in Chromium', () => {
     const lightest = Math.max(...colours.map((c) => luminance(c.rgb)));
     assert.ok(lightest > 180, `the text is light: ${lightest}`);
 
-    // Smaller than 80 x 25: fewer columns, and two rows, fewer than the
-    // cursor's row needs: the rows move up so that the cursor's row stays,
-    // and what is typed goes on after what was typed.
+    // Smaller than 80 x 25: fewer columns, and a window of two rows over a
+    // buffer that keeps its rows: the window shows the cursor's row, and
+    // what is typed goes on after what was typed.
+    const columnsBelow = (columns) => page.waitForFunction((c) =>
+      Number(document.getElementById('screen').dataset.columns) < c, {}, columns);
     await page.setViewport({ width: 560, height: 400 });
-    await page.waitForFunction((columns) => document.querySelector('#screen .row').textContent.length < columns,
-                               {}, before.columns);
-    const { areaHeight, linePx } = await page.evaluate(() => ({
-      areaHeight: document.getElementById('console-area').clientHeight,
-      linePx: parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--line-px')),
-    }));
-    await page.setViewport({ width: 560, height: Math.floor(400 - areaHeight + 2.5 * linePx) });
-    await page.waitForFunction(() => document.querySelectorAll('#screen .row').length === 2);
+    await columnsBelow(before.columns);
+    // The page's height at which the console area holds two rows.
+    const areaRows = () => page.evaluate(() => Math.floor(document.getElementById('console-area').clientHeight /
+      parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--line-px'))));
+    for (let height = 300; (await areaRows()) > 2; height -= 4) {
+      await page.setViewport({ width: 560, height });
+    }
+    assert.equal(await areaRows(), 2);
     await page.keyboard.type('z');
-    const rows = await waitForRows(page, (r) => r[1].startsWith('xyz'), 'the text after the resize');
-    assert.match(rows[0].trimEnd(), RESULT_LINE, 'the row above the cursor\'s is the result');
+    const rows = await waitForRows(page, (r) => r[2].startsWith('xyz'), 'the text after the resize');
+    assert.match(rows[1].trimEnd(), RESULT_LINE, 'the buffer keeps its rows');
     const size = await gridSize(page);
     assert.ok(size.columns < before.columns, `${size.columns} columns`);
-    // Larger again: the rows come back as they were, blank beyond.
+    assert.equal(size.rows, before.rows);
+    await page.screenshot({ path: path.join(SHOTS, 'two-rows.png') });
+    const seen = await visibleRows(page);
+    assert.deepEqual(seen.map((row) => row.y), [1, 2], 'the window: the cursor\'s row and the one above');
+    // Larger again: the buffer as it was, every row of it in view.
     await page.setViewport(DESKTOP);
     await page.waitForFunction((columns) =>
-      document.querySelector('#screen .row').textContent.length === columns, {}, before.columns);
+      Number(document.getElementById('screen').dataset.columns) === columns, {}, before.columns);
     await page.keyboard.type('w');
-    await waitForRows(page, (r) => r.some((row) => row.trimEnd() === 'xyzw'), 'typing after growing');
+    const larger = await waitForRows(page, (r) => r[2].trimEnd() === 'xyzw', 'typing after growing');
+    assert.equal(larger[0].trimEnd(), FIRST_LINE);
+    assert.equal((await visibleRows(page)).length, before.rows);
     await endWithEnter(page);
     await page.close();
   });

@@ -116,8 +116,13 @@ BOOL WINAPI GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
   if (!IsPageScreenHandle(hConsoleOutput) || lpConsoleScreenBufferInfo == nullptr) return FALSE;
   TakePageSize();
   if (pageConsole.size.X == 0) return FALSE;  // the page has not started the console
+  // The window is the part of the buffer the page shows as it follows the
+  // cursor; the user's own scrolling of the page is not reported.
   const COORD size = pageConsole.size;
-  const SMALL_RECT window = {0, 0, static_cast<SHORT>(size.X - 1), static_cast<SHORT>(size.Y - 1)};
+  const COORD origin = pageConsole.windowOrigin;
+  const SMALL_RECT window = {origin.X, origin.Y,
+                             static_cast<SHORT>(origin.X + pageConsole.windowSize.X - 1),
+                             static_cast<SHORT>(origin.Y + pageConsole.windowSize.Y - 1)};
   *lpConsoleScreenBufferInfo = {size, pageConsole.cursor, 7, window, size};
   return TRUE;
 }
@@ -227,10 +232,11 @@ namespace {
 // code page, 0 where code page 437 has none.
 INPUT_RECORD InputRecordOf(const PageRecord& record) {
   INPUT_RECORD input{};
+  // A size record tells of the buffer's size, which the page's size (the
+  // window's) has set by the time the record is read (TakePageSize).
   if (record.kind == 2) {
     input.EventType = WINDOW_BUFFER_SIZE_EVENT;
-    input.Event.WindowBufferSizeEvent.dwSize = {static_cast<SHORT>(record.columns),
-                                                static_cast<SHORT>(record.rows)};
+    input.Event.WindowBufferSizeEvent.dwSize = pageConsole.size;
     return input;
   }
   input.EventType = KEY_EVENT;

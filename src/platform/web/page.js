@@ -5,8 +5,8 @@ import {
   fieldAfterKeys, keyRecordOf, newFieldState, pageKeepsKey, recordsOfFieldText, recordsOfInput,
 } from './keys.js';
 import {
-  coloursOf, cursorBoxOf, drawScreenChanges, gridLayoutOf, newScreenState, runsOf,
-  takeScreenMessage,
+  coloursOf, cursorBoxOf, drawScreenChanges, followCursorOf, gridLayoutOf, newScreenState,
+  resultOf, runsOf, takeScreenMessage,
 } from './screen_model.js';
 import { keepInit, keepRunEnded, keepRunStarted, keepScreen } from './page_keep.js';
 
@@ -77,6 +77,23 @@ function measureFont() {
   if (width > 0) page.charWidthPerPx = width;
 }
 
+// The page is as tall as the part of it that is seen: an on-screen keyboard
+// that covers the page without resizing it (the layout viewport) still
+// shrinks the visual viewport, and with it the console's window, so that
+// the cursor's row stays above the keyboard. A pinch zoom, which also
+// shrinks the visual viewport, leaves the page alone.
+function fitVisualViewport() {
+  const view = window.visualViewport;
+  const root = document.documentElement.style;
+  if (!view || Math.abs(view.scale - 1) > 0.01) {
+    root.removeProperty('--page-height');
+    root.removeProperty('--page-top');
+    return;
+  }
+  root.setProperty('--page-height', view.height + 'px');
+  root.setProperty('--page-top', view.offsetTop + 'px');
+}
+
 function layOut() {
   const layout = gridLayoutOf(area.clientWidth, area.clientHeight, page.charWidthPerPx);
   page.layout = layout;
@@ -98,6 +115,9 @@ function rowElement(y) {
   return screen.children[y];
 }
 
+// A row is drawn up to its last cell that shows something; a blank row is
+// hidden from screen readers. The first result line of a run is said in
+// the status, a live region, as it appears.
 function drawRow(line) {
   const row = rowElement(line.y);
   const parts = [];
@@ -114,6 +134,32 @@ function drawRow(line) {
     }
   }
   row.replaceChildren(...parts);
+  row.toggleAttribute('aria-hidden', parts.length === 0);
+  const result = resultOf(line.text);
+  if (result !== null && !page.state.resultSaid) {
+    page.state.resultSaid = true;
+    say('The result: ' + result + ' Type a line and press Enter to end the run.');
+  }
+}
+
+// Scrolls the console area to the worker's window, or, while the page's
+// size is not yet the worker's, to a window as the worker will place it:
+// from the top left, the least that shows the cursor.
+function followCursor(changes) {
+  const { columns, rows, cellWidth, lineHeight } = page.layout;
+  const shown = changes.window;
+  let left;
+  let top;
+  if (shown && shown.columns === columns && shown.rows === rows) {
+    left = shown.left;
+    top = shown.top;
+  } else if (changes.cursor) {
+    left = followCursorOf(0, changes.cursor.x, columns, changes.columns);
+    top = followCursorOf(0, changes.cursor.y, rows, changes.rows);
+  } else {
+    return;
+  }
+  area.scrollTo(left * cellWidth, top * lineHeight);
 }
 
 // Draws what has changed since the last frame: only the rows that did.
@@ -123,6 +169,9 @@ function draw() {
   if (changes.resized) {
     while (screen.children.length > changes.rows) screen.lastChild.remove();
     rowElement(changes.rows - 1);
+    screen.style.setProperty('--columns', changes.columns);
+    screen.dataset.columns = changes.columns;
+    screen.dataset.rows = changes.rows;
   }
   for (const line of changes.lines) drawRow(line);
   const box = cursorBoxOf(changes.cursor, changes.columns, changes.rows, page.layout.cellWidth,
@@ -138,6 +187,7 @@ function draw() {
     keyboard.style.left = box.left + 'px';
     keyboard.style.top = box.top + 'px';
   }
+  if (changes.follow) followCursor(changes);
 }
 
 function requestDraw() {
@@ -344,9 +394,15 @@ function main() {
       }
       sendSize();
       page.state.resized = true;
+      page.state.follow = true;
       requestDraw();
     }
   }).observe(area);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', fitVisualViewport);
+    window.visualViewport.addEventListener('scroll', fitVisualViewport);
+    fitVisualViewport();
+  }
   start();
 }
 

@@ -76,13 +76,15 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  PagePostScreen: function (columns, rows, x, y, size, visible) {
+  PagePostScreen: function (columns, rows, x, y, size, visible, left, top, windowColumns,
+                             windowRows) {
     Module['sievebenchPost']({
       type: 'screen',
       columns: columns,
       rows: rows,
       lines: Module['sievebenchRows'] || [],
       cursor: { x: x, y: y, size: size, visible: visible !== 0 },
+      window: { left: left, top: top, columns: windowColumns, rows: windowRows },
     });
     Module['sievebenchRows'] = [];
   },

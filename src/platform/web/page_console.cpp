@@ -1,12 +1,14 @@
-// The page console's buffer: its size following the page, and the changed
-// rows and the cursor sent to the page after every call that changes them.
+// The page console's buffer: its size following the page's, the window over
+// it following the cursor, and the changed rows, the cursor and the window
+// sent to the page after every call that changes them.
 #include "platform/web/page_console.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/common/cp437.h"
 
-PageConsole pageConsole = {{0, 0}, {0, 0}, {25, TRUE}, 0, 0, false, {}, {}, {}};
+PageConsole pageConsole = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {25, TRUE}, 0, 0, false, {}, {}, {}};
 
 namespace {
 
@@ -23,39 +25,61 @@ int Clamp(int value, int low, int high) {
   return value < low ? low : (value > high ? high : value);
 }
 
-// The buffer becomes columns x rows. Text is not reflowed: a narrower buffer
-// cuts each row at the right, a wider one adds blanks. A shorter buffer keeps
-// its top rows unless the cursor would fall out, in which case the rows move
-// up so that the cursor's row is the last: what was typed stays in view, and
-// what is typed next goes on after it.
+bool IsBlank(int x, int y) {
+  return pageConsole.chars[y][x] == ' ' && pageConsole.attributes[y][x] == kBlankAttribute;
+}
+
+// The columns that hold the program's text or the cursor: one past the
+// rightmost cell of the buffer that is no blank, and past the cursor's.
+int UsedColumns() {
+  int used = pageConsole.cursor.X + 1;
+  for (int y = 0; y < pageConsole.size.Y; ++y) {
+    for (int x = pageConsole.size.X - 1; x >= used; --x) {
+      if (!IsBlank(x, y)) {
+        used = x + 1;
+        break;
+      }
+    }
+  }
+  return used;
+}
+
+// The window becomes columns x rows, and the buffer follows it: as wide as
+// the window but never narrower than what holds text or the cursor, as
+// tall as the window or as it was, whichever is taller. Nothing the program
+// wrote is cut, so the cursor stays where it was; cells the buffer gains are
+// blank. It is never shorter than kMinRows.
 void ResizeBuffer(int columns, int rows) {
   const bool first = pageConsole.size.X == 0;
-  const int shift =
-      first ? 0 : (pageConsole.cursor.Y >= rows ? pageConsole.cursor.Y - rows + 1 : 0);
   if (first) {
     for (int y = 0; y < kMaxRows; ++y) ClearRow(y, 0);
   }
-  if (shift > 0) {
-    const int kept = pageConsole.size.Y - shift;
-    std::memmove(pageConsole.chars[0], pageConsole.chars[shift],
-                 sizeof pageConsole.chars[0] * static_cast<std::size_t>(kept));
-    std::memmove(pageConsole.attributes[0], pageConsole.attributes[shift],
-                 sizeof pageConsole.attributes[0] * static_cast<std::size_t>(kept));
-    for (int y = kept; y < kMaxRows; ++y) ClearRow(y, 0);
-  }
+  const int width = first ? columns : std::max(columns, UsedColumns());
+  const int height = std::max({rows, kMinRows, static_cast<int>(pageConsole.size.Y)});
   // Cells beyond the buffer are kept blank, so that growing shows blanks.
   for (int y = 0; y < kMaxRows; ++y) {
-    if (y >= rows) {
+    if (y >= height) {
       ClearRow(y, 0);
     } else {
-      ClearRow(y, columns);
+      ClearRow(y, width);
     }
   }
-  pageConsole.size = {static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
-  pageConsole.cursor.X = static_cast<SHORT>(Clamp(pageConsole.cursor.X, 0, columns - 1));
-  pageConsole.cursor.Y = static_cast<SHORT>(Clamp(pageConsole.cursor.Y - shift, 0, rows - 1));
+  pageConsole.size = {static_cast<SHORT>(width), static_cast<SHORT>(height)};
+  pageConsole.windowSize = {static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
+  // A new window shows as much as fits of what lies above and left of the
+  // cursor (PresentScreen moves it from the top left to the cursor): made
+  // larger, it shows the lines a smaller one had to leave out.
+  pageConsole.windowOrigin = {0, 0};
   for (bool& changed : pageConsole.rowChanged) changed = true;
   pageConsole.cursorChanged = true;
+}
+
+// The window moves the least that puts the cursor in it, and stays in the
+// buffer (which is at least as large): the origin lies in
+// [cursor - window + 1, cursor] and in [0, buffer - window] on each axis.
+SHORT FollowCursorOn(int origin, int cursor, int window, int buffer) {
+  return static_cast<SHORT>(
+      Clamp(Clamp(origin, cursor - window + 1, cursor), 0, std::max(0, buffer - window)));
 }
 
 }  // namespace
@@ -65,7 +89,7 @@ void TakePageSize() {
   if (packed == 0) return;
   const int columns = Clamp(packed >> 16, 1, kMaxColumns);
   const int rows = Clamp(packed & 0xFFFF, 1, kMaxRows);
-  if (columns == pageConsole.size.X && rows == pageConsole.size.Y) return;
+  if (columns == pageConsole.windowSize.X && rows == pageConsole.windowSize.Y) return;
   ResizeBuffer(columns, rows);
   PresentScreen();
 }
@@ -88,7 +112,11 @@ void PresentScreen() {
   }
   if (!any) return;
   pageConsole.cursorChanged = false;
+  COORD& origin = pageConsole.windowOrigin;
+  const COORD window = pageConsole.windowSize;
+  origin.X = FollowCursorOn(origin.X, pageConsole.cursor.X, window.X, columns);
+  origin.Y = FollowCursorOn(origin.Y, pageConsole.cursor.Y, window.Y, pageConsole.size.Y);
   PagePostScreen(columns, pageConsole.size.Y, pageConsole.cursor.X, pageConsole.cursor.Y,
                  static_cast<int>(pageConsole.cursorInfo.dwSize),
-                 pageConsole.cursorInfo.bVisible ? 1 : 0);
+                 pageConsole.cursorInfo.bVisible ? 1 : 0, origin.X, origin.Y, window.X, window.Y);
 }

@@ -4,7 +4,12 @@
 // the page and bring the page's keys and size back.
 //
 // The page owns no console state: it draws the rows and the cursor this
-// side posts, and posts key records and its size in cells. The input buffer
+// side posts, and posts key records and its size in cells. As in a Windows
+// console, the screen buffer and the window are two things: the page's size
+// is the window's, the part of the buffer the page shows, and the buffer is
+// at least that large. The page lets the user scroll over the rest, and
+// scrolls to the window, which follows the cursor, whenever the program
+// changes the screen. The input buffer
 // is the worker's queue of those records (page_bridge.js), so keys typed
 // while the program computes wait there, in order, until it reads again.
 #pragma once
@@ -15,10 +20,16 @@
 // about 320 x 160 cells. A larger console area is cut to this.
 constexpr int kMaxColumns = 320;
 constexpr int kMaxRows = 160;
+// The buffer's least height: a classic console window's 25 rows. A page that
+// starts with room for fewer shows a window of fewer rows over it, and the
+// program's lines still stay above the cursor instead of scrolling out.
+constexpr int kMinRows = 25;
 
 struct PageConsole {
   COORD size;                      // the buffer in cells; 0 x 0 until the page has said
   COORD cursor;                    // inside the buffer once it has a size
+  COORD windowSize;                // the page's size in cells: at most the buffer's
+  COORD windowOrigin;              // the window's top-left cell; the window lies in the buffer
   CONSOLE_CURSOR_INFO cursorInfo;  // 25 and visible, as a new console has
   DWORD inputMode;
   DWORD outputMode;
@@ -30,13 +41,17 @@ struct PageConsole {
 
 extern PageConsole pageConsole;
 
-// Takes a size the page has posted since the last call, if any: the buffer
-// becomes that size as a resized console window's does (rows and columns
-// cut or added blank at the right and bottom, the cursor's row kept in view)
-// and every row is sent again. Every console call starts with it.
+// Takes a size the page has posted since the last call, if any, as the
+// window's. The buffer follows it without losing a cell that the program
+// wrote: its height only grows (a buffer made shorter would scroll the top
+// rows out at the program's next line), and its width is the window's but
+// never less than the columns that hold text or the cursor. Rows are not
+// reflowed; blanks are added at the right and bottom. Every row is then sent
+// again. Every console call starts with it.
 void TakePageSize();
 
-// Posts the rows that changed and the cursor to the page, in one message.
+// Moves the window the least that brings the cursor into it, then posts the
+// rows that changed, the cursor and the window to the page, in one message.
 void PresentScreen();
 
 // ---- The worker's side (page_bridge.js) -------------------------------------
@@ -64,9 +79,11 @@ int PagePeekInput(int index, PageRecord* record);
 void PageDropInput();
 // One changed row: `length` bytes of UTF-8 text and one attribute a cell.
 void PagePostRow(int row, const char* text, int length, const WORD* attributes, int columns);
-// Ends the message begun by the rows, with the buffer's size and the cursor.
+// Ends the message begun by the rows, with the buffer's size, the cursor and
+// the window (its top-left cell and its size).
 void PagePostScreen(int columns, int rows, int cursorX, int cursorY, int cursorSize,
-                    int cursorVisible);
+                    int cursorVisible, int windowLeft, int windowTop, int windowColumns,
+                    int windowRows);
 // Gives the worker's event loop back (Asyncify) for at least
 // `milliseconds`: until the first timer tick (in the worker every 1/64 s,
 // counted from the call) at or after them, or sooner, once they are up,

@@ -9,7 +9,8 @@
 //   { type: 'resize', columns, rows }
 // Messages to the page:
 //   { type: 'screen', columns, rows, lines: [{ y, text, attributes }],
-//     cursor: { x, y, size, visible } }             (page_bridge.js)
+//     cursor: { x, y, size, visible },
+//     window: { left, top, columns, rows } }        (page_bridge.js)
 //   { type: 'exit', code }
 //   { type: 'failed', words }                       (sentences to show as they are)
 'use strict';
