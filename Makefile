@@ -281,10 +281,14 @@ WEB_TESTS := tests/web/screen_model_test.mjs tests/web/asyncify_test.mjs tests/w
   tests/web/page_input_test.mjs tests/web/results_store_test.mjs tests/web/share_text_test.mjs \
   tests/web/page_keep_test.mjs \
   tests/web/engine_chromium_test.mjs tests/web/engine_firefox_test.mjs tests/web/engine_webkit_test.mjs \
-  tests/web/page_dead_keys_test.mjs tests/web/page_worker_test.mjs \
-  tests/web/page_screen_test.mjs
+  tests/web/page_worker_test.mjs tests/web/page_screen_test.mjs
+# The dead keys run after the rest, on their own: a browser that is short of
+# processor time (a dozen others beside it) can take an X key event before
+# its input method has seen the dead key before it, and type it bare.
+WEB_DEAD_KEY_TESTS := tests/web/page_dead_keys_test.mjs
 web-e2e: web
 	node --test $(WEB_TESTS)
+	node --test $(WEB_DEAD_KEY_TESTS)
 
 clean:
 	rm -rf $(BUILD) $(RUN_BUILD) build-win32 build-win64 build-wine build-asan build-fuzz \

@@ -223,7 +223,7 @@ describe('the console\'s buffer and window in Chromium', () => {
     assert.equal(lines[2], 'ok');
     assert.ok(lines.every((l) => !l.endsWith(' ')), 'no line ends in a blank');
     await page.keyboard.press('Enter');
-    assert.match(await waitForStatus(page, /exit code/), /The benchmark has ended: exit code 0\./);
+    assert.match(await waitForStatus(page, /exit code/), /The benchmark has ended\. \(exit code 0\)/);
     await page.close();
   });
 

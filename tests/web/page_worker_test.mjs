@@ -18,6 +18,9 @@ const TYPES = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+  '.txt': 'text/plain; charset=utf-8',
 };
 const PAGE_NOT_FOUND = '<!DOCTYPE html>\n<title>Not found</title><p>There is no such file here.</p>\n';
 
@@ -41,7 +44,7 @@ function servePlaces() {
     const nth = (place.requests[name] || 0) + 1;
     place.requests[name] = nth;
     const bytes = fs.readFileSync(file);
-    const served = { status: 200, type: TYPES[path.extname(name)], body: bytes,
+    const served = { status: 200, type: TYPES[path.extname(name)] || 'application/octet-stream', body: bytes,
                      ...place.rules[name]?.(bytes, nth) };
     response.writeHead(served.status, { 'Content-Type': served.type, 'Cache-Control': 'no-store' });
     response.end(served.body);

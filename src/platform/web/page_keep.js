@@ -218,11 +218,12 @@ export function keepScreen(lines) {
   }
 }
 
-// The run has ended, or failed: whatever was under way is no longer.
+// The run has ended, or failed: whatever was under way is no longer. The
+// site is kept offline only after a run that gave its result (above): a
+// start that failed on a missing or damaged file would only fetch it again.
 export function keepRunEnded() {
   if (keep.phase === 'passes') setBusy(false, '');
   keep.phase = 'idle';
-  registerSite();
 }
 
 // ---- Offline ------------------------------------------------------------------------
