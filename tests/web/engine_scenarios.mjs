@@ -132,9 +132,19 @@ export function describeEngine(engine) {
           areaHeight: document.getElementById('console-area').clientHeight,
           linePx: document.querySelector('#screen .row').getBoundingClientRect().height,
         }));
-        await resizeView(view, { width: 560, height: Math.floor(DESKTOP.height - areaHeight + 2.5 * linePx) });
-        await waitInPage(view, 'room for two rows and a half', (height) =>
-          document.getElementById('console-area').clientHeight < height, [3 * linePx]);
+        // What the page gives the console at a height is not all of what it
+        // loses (a low page drops the list of runs), so the height is found
+        // by steps: each takes off what is still over two rows and a half.
+        let height = DESKTOP.height;
+        let area = areaHeight;
+        for (let step = 0; step < 4 && area >= 3 * linePx; ++step) {
+          height = Math.floor(height - area + 2.5 * linePx);
+          await resizeView(view, { width: 560, height });
+          await new Promise((resolve) => setTimeout(resolve, 300));
+          area = await evaluate(view, () => document.getElementById('console-area').clientHeight);
+        }
+        await waitInPage(view, 'room for two rows and a half', (most) =>
+          document.getElementById('console-area').clientHeight < most, [3 * linePx]);
         await typeKeys(view, 'z');
         await waitForViewRows(view, (r) => r.some((row) => row.trimEnd() === 'xyz'), 'the text typed on the small page');
         // The row being typed on is in view.
