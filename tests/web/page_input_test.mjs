@@ -4,35 +4,24 @@
 // the events those browsers send, key "Unidentified" and keyCode 229, with
 // the field's text changed as theirs change it), and which keys the page
 // leaves to the browser. What counts is the row the program echoes.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  hasResult, launchChromium, resultRow, screenRows, serveSite, statusOf, waitForRows, waitForStatus,
+  hasResult, resultRow, screenRows, statusOf, useChromium, waitForRows, waitForStatus,
 } from './harness.mjs';
 
 const PHONE = { width: 390, height: 760, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 
-let browser;
-let site;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
+const chromium = useChromium();
 
 // A page whose program waits for its line.
 async function openWaitingPage(viewport = { width: 1024, height: 720 }) {
-  const page = await browser.newPage();
+  const page = await chromium.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
   await page.setViewport(viewport);
-  await page.goto(site.url);
+  await page.goto(chromium.site.url);
   await waitForRows(page, hasResult, 'the result line');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
   return page;

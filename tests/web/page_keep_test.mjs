@@ -4,7 +4,7 @@
 // offline, and a new build of the site taking over whole. Every test has a
 // browser context of its own: its storage, service worker and caches start
 // empty.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,7 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  FIRST_LINE, RESULT_LINE, SITE, hasFirstLine, hasResult, launchChromium, resultRow, screenRows, serveSite,
+  FIRST_LINE, hasFirstLine, hasResult, RESULT_LINE, resultRow, screenRows, SITE, useChromium,
   waitForRows, waitForStatus,
 } from './harness.mjs';
 
@@ -23,24 +23,13 @@ const DESKTOP = { width: 1024, height: 720 };
 const SHOTS = path.resolve(SITE, '../screenshots');
 const STORE_KEY = 'sievebench-runs';
 
-let browser;
-let site;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
+const chromium = useChromium();
 
 async function newContext() {
-  return browser.createBrowserContext();
+  return chromium.browser.createBrowserContext();
 }
 
-async function openPage(context, { url = site.url, motion = 'reduce', before: setUp } = {}) {
+async function openPage(context, { url = chromium.site.url, motion = 'reduce', before: setUp } = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -186,7 +175,7 @@ describe('the page around the console, in Chromium', () => {
 
   test('the copy control puts the result on the clipboard: the two lines, the build, the browser, the address', async () => {
     const context = await newContext();
-    await context.overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write',
+    await context.overridePermissions(chromium.site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write',
                                                                     'clipboard-sanitized-write']);
     const page = await openPage(context);
     assert.equal(await page.$eval('#copy-result', (button) => button.disabled), true, 'nothing to copy yet');
@@ -207,7 +196,7 @@ describe('the page around the console, in Chromium', () => {
     assert.equal(lines[1], FIRST_LINE);
     assert.equal(lines[2], ` 5133 primes in ${ms} ms.`);
     assert.match(lines[3], /^SIMD build \(WebAssembly with 128-bit SIMD\), Chrome \(headless\) [\d.]+ on Linux, \d+ threads?$/);
-    assert.equal(lines[4], site.url);
+    assert.equal(lines[4], chromium.site.url);
     // A key on the control is the control's: Enter there copies and does
     // not end the run.
     await page.focus('#copy-result');
@@ -337,7 +326,7 @@ describe('the page around the console, in Chromium', () => {
     assert.equal(body.name, 'sievebench');
     assert.equal(body.short_name, 'sievebench');
     assert.equal(body.display, 'standalone');
-    assert.equal(new URL(body.start_url, href).href, site.url);
+    assert.equal(new URL(body.start_url, href).href, chromium.site.url);
     assert.match(body.theme_color, /^#[0-9a-f]{6}$/);
     assert.match(body.background_color, /^#[0-9a-f]{6}$/);
     const sizes = await page.evaluate(async (icons, base) => Promise.all(icons.map(async (icon) => {

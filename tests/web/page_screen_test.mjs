@@ -3,39 +3,28 @@
 // under an on-screen keyboard that only shrinks the visual viewport), and
 // the console as a screen reader, a zoomed page, a copy and a very small
 // page meet it. Screenshots go to build-web/screenshots/.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  FIRST_LINE, RESULT_LINE, SITE, hasFirstLine, hasResult, launchChromium, screenRows, serveSite,
-  waitForRows, waitForStatus,
+  FIRST_LINE, hasFirstLine, hasResult, RESULT_LINE, screenRows, SITE, useChromium, waitForRows,
+  waitForStatus,
 } from './harness.mjs';
 import { gridSize, visibleRows } from './view.mjs';
 
 const SHOTS = path.resolve(SITE, '../screenshots');
-let browser;
-let site;
-
-before(async () => {
-  fs.mkdirSync(SHOTS, { recursive: true });
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
+const chromium = useChromium();
+before(() => fs.mkdirSync(SHOTS, { recursive: true }));
 
 async function openPage(viewport, setUp) {
-  const page = await browser.newPage();
+  const page = await chromium.browser.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.setViewport(viewport);
   await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
   if (setUp) await setUp(page);
-  await page.goto(site.url);
+  await page.goto(chromium.site.url);
   return page;
 }
 

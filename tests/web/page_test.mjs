@@ -3,46 +3,25 @@
 // and the odd cases (a long paste, no room, a hidden tab, no WebAssembly,
 // no scripts, files missing from the site). Screenshots go to
 // build-web/screenshots/ for a person to look at.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  FIRST_LINE, RESULT_LINE, SITE, coloursIn, hasFirstLine, hasResult, launchChromium, luminance, pressKeypadDigit,
-  resultRow, screenRows, serveSite, statusOf, waitForRows, waitForStatus,
+  coloursIn, DESKTOP, FIRST_LINE, hasFirstLine, hasResult, luminance, openPage as openPageOf,
+  pressKeypadDigit, RESULT_LINE, resultRow, screenRows, SITE, statusOf, useChromium, waitForRows,
+  waitForStatus,
 } from './harness.mjs';
 import { gridSize, visibleRows } from './view.mjs';
 
 const SHOTS = path.resolve(SITE, '../screenshots');
-const DESKTOP = { width: 1024, height: 720 };
 
-let browser;
-let site;
+const chromium = useChromium();
+before(() => fs.mkdirSync(SHOTS, { recursive: true }));
 
-before(async () => {
-  fs.mkdirSync(SHOTS, { recursive: true });
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
-
-async function openPage({ viewport = DESKTOP, theme = 'light', before: setUp, url = site.url } = {}) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.errors = errors;
-  await page.setViewport(viewport);
-  // Reduced motion: the cursor does not blink, so every screenshot shows it.
-  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: theme },
-                                   { name: 'prefers-reduced-motion', value: 'reduce' }]);
-  if (setUp) await setUp(page);
-  await page.goto(url);
-  return page;
-}
+// A page of this file's site (harness.mjs's openPage: reduced motion, so
+// the cursor does not blink and every screenshot shows it).
+const openPage = (options = {}) => openPageOf(chromium.browser, { url: chromium.site.url, ...options });
 
 // The row the typed line is on: the one after the result.
 async function typedRow(page) {
@@ -275,7 +254,7 @@ describe('the page in Chromium', () => {
     });
     await waitForRows(page, hasFirstLine, 'the first line');
     assert.match(await page.$eval('#build', (line) => line.textContent), /plain build/);
-    const other = await browser.newPage();
+    const other = await chromium.browser.newPage();
     await other.bringToFront();
     await page.waitForFunction(() => document.visibilityState === 'hidden');
     await new Promise((resolve) => setTimeout(resolve, 7000));
@@ -300,14 +279,14 @@ describe('the page in Chromium', () => {
     assert.deepEqual(await screenRows(page), []);
     await page.close();
 
-    const off = await browser.newPage();
+    const off = await chromium.browser.newPage();
     await off.setJavaScriptEnabled(false);
-    await off.goto(site.url);
+    await off.goto(chromium.site.url);
     const text = await off.evaluate(() => document.body.innerText);
     assert.match(text, /Scripts are off in this browser/);
     await off.close();
 
-    const file = await browser.newPage();
+    const file = await chromium.browser.newPage();
     await file.goto('file://' + path.join(SITE, 'index.html'));
     assert.match(await file.$eval('#build', (line) => line.textContent), /opened as a file.*web server/);
     await file.close();
@@ -319,7 +298,7 @@ describe('the page in Chromium', () => {
      /\(it answered 404 Not Found\)\. .*run it again\.$/],
   ]) {
     test(`a site without ${where === 'no-worker' ? 'its worker' : 'its programs\' modules'}: words, a way to try again, no result`, async () => {
-      const page = await openPage({ url: site.url + where + '/' });
+      const page = await openPage({ url: chromium.site.url + where + '/' });
       assert.match(await waitForStatus(page, words, 20000), then);
       assert.equal(await page.$eval('#again', (button) => button.hidden), false);
       assert.ok(!hasResult(await screenRows(page)));
