@@ -157,6 +157,13 @@ export async function openView(browser, url, viewport = DESKTOP) {
   return view;
 }
 
+// The same page loaded again, as the browser's reload button does: the
+// origin's storage stays.
+export async function reloadView(view) {
+  if (view.driver) await view.driver.navigate().refresh();
+  else await view.page.reload();
+}
+
 export async function closeView(view) {
   if (view.driver) await view.driver.quit();
   else await view.page.close();
@@ -169,11 +176,14 @@ export function evaluate(view, fn, ...args) {
   return view.page.evaluate(fn, ...args);
 }
 
-// Waits until `fn(...args)` answers true in the page, polling; `what` names it.
+// Waits until `fn(...args)` answers true (or any truthy value) in the
+// page, polling; `what` names it. Its answer is that value, read in the
+// same turn of the page as the test that passed.
 export async function waitInPage(view, what, fn, args = [], timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    if (await evaluate(view, fn, ...args)) return;
+    const answer = await evaluate(view, fn, ...args);
+    if (answer) return answer;
     if (Date.now() > deadline) throw new Error(`waited ${timeoutMs} ms in ${view.engine} for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 25));
   }
