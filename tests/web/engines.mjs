@@ -136,8 +136,15 @@ export async function openView(browser, url, viewport = DESKTOP) {
       .usingServer(`http://127.0.0.1:${browser.webdriver.port}`)
       .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { binary: MINIBROWSER, args } })
       .build();
-    await resizeView(view, viewport);
-    await view.driver.get(url);
+    // WebKitWebDriver holds one session at a time: a view that could not
+    // be made is ended, so the next one can start.
+    try {
+      await resizeView(view, viewport);
+      await view.driver.get(url);
+    } catch (error) {
+      await view.driver.quit();
+      throw error;
+    }
     return view;
   }
   const page = await browser.browser.newPage();
