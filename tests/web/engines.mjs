@@ -165,10 +165,16 @@ export async function openView(browser, url, viewport = DESKTOP) {
 }
 
 // The same page loaded again, as the browser's reload button does: the
-// origin's storage stays.
+// origin's storage stays. Done once the new document has loaded: the old
+// one is marked, so that nothing after reads the page that was.
 export async function reloadView(view) {
+  await evaluate(view, () => {
+    window.sievebenchOldDocument = true;
+  });
   if (view.driver) await view.driver.navigate().refresh();
   else await view.page.reload();
+  await waitInPage(view, 'the page loaded again', () =>
+    window.sievebenchOldDocument === undefined && document.readyState === 'complete');
 }
 
 export async function closeView(view) {
