@@ -1,16 +1,19 @@
 // The page's scenarios as a person meets them, the same in every engine
 // (engines.mjs drives each): the two lines, typing with Backspace, Enter,
 // "Run it again", the light and the dark theme, smaller and larger again,
-// the page opened as a file, and a console that stays free of errors.
+// the runs kept across a reload with the busy note and the title, the page
+// opened as a file, and a console that stays free of errors.
 // One test file a engine calls describeEngine, so the engines run side by
 // side, each in its own process.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { DESKTOP, FIRST_LINE, SITE, hasFirstLine, hasResult, luminance, resultRow, serveSite } from './harness.mjs';
 import {
-  closeEngine, closeView, clickOn, coloursOfBox, evaluate, launchEngine, openView, pressKey, resizeView,
-  rowsOf, startXvfb, stopXvfb, textOf, typeKeys, waitForViewRows, waitInPage, webkitConsoleOf,
+  DESKTOP, FIRST_LINE, RESULT_LINE, SITE, hasFirstLine, hasResult, luminance, resultRow, serveSite,
+} from './harness.mjs';
+import {
+  closeEngine, closeView, clickOn, coloursOfBox, evaluate, launchEngine, openView, pressKey, reloadView,
+  resizeView, rowsOf, startXvfb, stopXvfb, textOf, typeKeys, waitForViewRows, waitInPage, webkitConsoleOf,
 } from './engines.mjs';
 
 const columnsOf = async (view) => (await rowsOf(view))[0]?.length ?? 0;
@@ -29,6 +32,40 @@ function consoleCorner(view) {
     const r = document.getElementById('console-area').getBoundingClientRect();
     return { x: Math.round(r.x + 2), y: Math.round(r.y + 2), width: 300, height: 60 };
   });
+}
+
+// The page around the console while a run's passes go on, read as soon
+// as the first line shows (the passes take seconds): polled until the
+// console is marked busy or the result has come without it.
+async function duringThePasses(view) {
+  await waitForViewRows(view, hasFirstLine, 'the first line');
+  return waitInPage(view, 'the console busy, or the result', () => {
+    const busy = document.getElementById('console').getAttribute('aria-busy');
+    const result = /primes in \d+ ms/.test(document.getElementById('screen').textContent);
+    return (busy !== null || result) && { busy, note: document.getElementById('run-note').textContent };
+  });
+}
+
+// The run's result: its milliseconds, once the list beside the console
+// shows it.
+async function resultOf(view) {
+  const rows = await waitForViewRows(view, hasResult, 'the result line');
+  const ms = Number(RESULT_LINE.exec(rows[resultRow(rows)].trimEnd())[1]);
+  await waitInPage(view, 'the run listed', (text) =>
+    document.querySelector('#runs-list .run-ms')?.textContent === text, [ms + ' ms']);
+  return ms;
+}
+
+// The page around the console as it is between runs.
+function keptOf(view) {
+  return evaluate(view, () => ({
+    busy: document.getElementById('console').getAttribute('aria-busy'),
+    note: document.getElementById('run-note').textContent,
+    title: document.title,
+    runs: Array.from(document.querySelectorAll('#runs-list li'), (item) =>
+      item.querySelector('.run-ms').textContent + ', ' + item.querySelector('.run-build').textContent),
+    empty: !document.getElementById('runs-empty').hidden,
+  }));
 }
 
 // Runs `scenario(view)` on a new view of `url`, and closes the view
@@ -161,6 +198,48 @@ export function describeEngine(engine) {
         assert.deepEqual(rows.slice(0, 3).map((row) => row.trimEnd().replace(/\d+ ms/, 'N ms')),
                          [FIRST_LINE, ' 5133 primes in N ms.', 'xyzw'], 'the program\'s text after the page was small');
         await endWithEnter(view);
+        assert.deepEqual(view.log, []);
+      });
+    });
+
+    // The copy control and the site kept offline are tested in Chromium
+    // (page_keep_test): Firefox's and WebKit's drivers can neither grant a
+    // page the clipboard nor take the network away from it and its
+    // service worker.
+    test('the runs kept: busy with its note during the passes, not after; the title\'s milliseconds; both runs listed after a reload; clearing empties the list', async () => {
+      await withView(browsers.light, site.url, async (view) => {
+        // The origin's storage has the earlier scenarios' runs: cleared, then
+        // the page loaded again. The passes of the load under way take
+        // seconds, so its result is not kept in between.
+        await evaluate(view, () => localStorage.clear());
+        await reloadView(view);
+        const build = /runs the (SIMD|plain) build/.exec(await textOf(view, '#build'))[1] + ' build';
+        // (The run may be in its passes already: only the list and the title.)
+        const start = await keptOf(view);
+        assert.deepEqual([start.title, start.runs, start.empty], ['sievebench', [], true]);
+
+        assert.deepEqual(await duringThePasses(view), { busy: 'true', note: 'Running 50,000 passes...' });
+        const first = await resultOf(view);
+        assert.deepEqual(await keptOf(view), {
+          busy: null, note: '', title: `${first} ms - sievebench`, runs: [`${first} ms, ${build}`], empty: false,
+        });
+
+        await reloadView(view);
+        // The new run expects about the kept one's time.
+        assert.deepEqual(await duringThePasses(view), {
+          busy: 'true', note: `Running 50,000 passes... Expected: about ${first} ms (the one kept run of the ${build}).`,
+        });
+        const second = await resultOf(view);
+        assert.deepEqual(await keptOf(view), {
+          busy: null, note: '', title: `${second} ms - sievebench`,
+          runs: [`${second} ms, ${build}`, `${first} ms, ${build}`], empty: false,
+        });
+
+        await clickOn(view, '#clear-runs');
+        assert.deepEqual(await keptOf(view), {
+          busy: null, note: 'The list is cleared.', title: 'sievebench', runs: [], empty: true,
+        });
+        assert.equal(await evaluate(view, () => localStorage.length), 0, 'nothing kept in the browser');
         assert.deepEqual(view.log, []);
       });
     });

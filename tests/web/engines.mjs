@@ -136,8 +136,15 @@ export async function openView(browser, url, viewport = DESKTOP) {
       .usingServer(`http://127.0.0.1:${browser.webdriver.port}`)
       .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { binary: MINIBROWSER, args } })
       .build();
-    await resizeView(view, viewport);
-    await view.driver.get(url);
+    // WebKitWebDriver holds one session at a time: a view that could not
+    // be made is ended, so the next one can start.
+    try {
+      await resizeView(view, viewport);
+      await view.driver.get(url);
+    } catch (error) {
+      await view.driver.quit();
+      throw error;
+    }
     return view;
   }
   const page = await browser.browser.newPage();
@@ -157,6 +164,19 @@ export async function openView(browser, url, viewport = DESKTOP) {
   return view;
 }
 
+// The same page loaded again, as the browser's reload button does: the
+// origin's storage stays. Done once the new document has loaded: the old
+// one is marked, so that nothing after reads the page that was.
+export async function reloadView(view) {
+  await evaluate(view, () => {
+    window.sievebenchOldDocument = true;
+  });
+  if (view.driver) await view.driver.navigate().refresh();
+  else await view.page.reload();
+  await waitInPage(view, 'the page loaded again', () =>
+    window.sievebenchOldDocument === undefined && document.readyState === 'complete');
+}
+
 export async function closeView(view) {
   if (view.driver) await view.driver.quit();
   else await view.page.close();
@@ -169,11 +189,14 @@ export function evaluate(view, fn, ...args) {
   return view.page.evaluate(fn, ...args);
 }
 
-// Waits until `fn(...args)` answers true in the page, polling; `what` names it.
+// Waits until `fn(...args)` answers true (or any truthy value) in the
+// page, polling; `what` names it. Its answer is that value, read in the
+// same turn of the page as the test that passed.
 export async function waitInPage(view, what, fn, args = [], timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    if (await evaluate(view, fn, ...args)) return;
+    const answer = await evaluate(view, fn, ...args);
+    if (answer) return answer;
     if (Date.now() > deadline) throw new Error(`waited ${timeoutMs} ms in ${view.engine} for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 25));
   }
