@@ -248,10 +248,21 @@ export async function resizeView(view, { width, height }) {
     return;
   }
   const window = view.driver.manage().window();
+  const innerSize = () => evaluate(view, () => ({ width: innerWidth, height: innerHeight }));
   let outer = { width, height };
-  for (let tries = 0; tries < 4; tries++) {
+  for (let tries = 0; tries < 6; tries++) {
     await window.setRect(outer);
-    const inner = await evaluate(view, () => ({ width: innerWidth, height: innerHeight }));
+    // The window manager sizes the window after setRect has answered: the
+    // page's size is read once it holds still (two readings 100 ms apart
+    // alike, or a second at most).
+    let inner = await innerSize();
+    for (let wait = 0; wait < 10; wait++) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      const again = await innerSize();
+      const still = again.width === inner.width && again.height === inner.height;
+      inner = again;
+      if (still) break;
+    }
     if (inner.width === width && inner.height === height) return;
     outer = { width: outer.width + width - inner.width, height: outer.height + height - inner.height };
   }
