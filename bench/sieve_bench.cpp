@@ -6,7 +6,8 @@
 // After a check that every path, the floor and the reference give 5133
 // primes and the same cells, a calibration of a few passes each (for the
 // estimate on the first line) and a warm-up round, it picks the fastest of
-// the reference's four code placements (reference_pass.h). Each round then
+// the reference's four code placements (reference_pass.h) and the segment
+// length at which the floor replays its stores fastest. Each round then
 // times, row after row, 10,000 and then 50,000 passes (a fifth, then all of
 // --passes): each path this machine runs (or the one given), each --row
 // command, the floor (store_floor.h), the reference. A disturbance from
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -187,7 +189,7 @@ struct Kernel {
 struct Bench {
   std::int32_t rounds;           // timed rounds, after one of warm-up
   std::int32_t longPasses;       // passes of a kernel in a round (after a fifth of them)
-  std::int32_t segmentCells;     // of the paths and the floor
+  std::int32_t segmentCells;     // of the paths (the floor takes its fastest)
   int referenceOffset;           // the reference's code placement
   std::int32_t* projectCells;    // for the paths and the floor
   std::int32_t* referenceCells;  // for the reference
@@ -289,7 +291,13 @@ double RemainingMilliseconds(const Bench& bench, std::size_t nextKernel, std::in
     }
   }
   const double trialPasses = 4.0 * kPlacementTrials * (bench.longPasses / kTrialFraction);
-  return thisRound + roundsAfter * perRound + (trials ? trialPasses * referencePerPass : 0);
+  // The floor's trials, at a pass of the floor's time each.
+  const double floorTrials = static_cast<double>(std::size(kSieveSegmentLengths)) *
+                             kPlacementTrials * (bench.longPasses / kTrialFraction);
+  const double floorPerPass =
+      RoundMilliseconds(bench.kernels[bench.kernels.size() - 2]) / (bench.longPasses * 1.2);
+  return thisRound + roundsAfter * perRound +
+         (trials ? trialPasses * referencePerPass + floorTrials * floorPerPass : 0);
 }
 
 // Times a few passes of every row: the estimate of a round's time. A
@@ -346,6 +354,43 @@ int FastestReferenceOffset(Bench& bench) {
                    times + " bytes)",
                true);
   return fastest;
+}
+
+// The segment length at which the floor replays the pass's stores fastest:
+// the best of three short runs at each, printed. The stores are the same at
+// every length, only their order differs, so what no path can go below is
+// the fastest of these; the path's own length can be slower, when the list
+// that the floor replays and the segment together do not fit the level-1
+// cache while the path's own smaller records do.
+void FastestFloorSegment(Bench& bench) {
+  const std::int32_t trialPasses = bench.longPasses / kTrialFraction;
+  ShowProgress(bench, "choosing the floor's segment length ...", false);
+  std::int32_t fastest = kSieveSegmentLengths[0];
+  double fastestMilliseconds = 0;
+  std::string times;
+  for (std::int32_t cells : kSieveSegmentLengths) {
+    PrepareStoreFloor(bench.projectCells, cells);
+    double best = 0;
+    for (int trial = 0; trial < kPlacementTrials; ++trial) {
+      const double milliseconds =
+          TimeCheckedPasses<StoreFloorPass>(bench.projectCells, trialPasses);
+      if (trial == 0 || milliseconds < best) best = milliseconds;
+    }
+    char figure[48];
+    std::snprintf(figure, sizeof figure, "%s%.2f us at %d", times.empty() ? "" : ", ",
+                  best * 1000.0 / trialPasses, static_cast<int>(cells));
+    times += figure;
+    if (cells == kSieveSegmentLengths[0] || best < fastestMilliseconds) {
+      fastest = cells;
+      fastestMilliseconds = best;
+    }
+  }
+  PrepareStoreFloor(bench.projectCells, fastest);
+  ShowProgress(bench,
+               "floor: the stores replayed in segments of " + std::to_string(fastest) +
+                   " cells, the fastest of " + std::to_string(std::size(kSieveSegmentLengths)) +
+                   " lengths (a pass: " + times + " cells)",
+               true);
 }
 
 // `rounds` rounds, with a progress line: on a terminal the time left, the
@@ -539,7 +584,7 @@ std::string ParseArguments(int argc, char** argv, BenchOptions& options) {
       options.pathGiven = true;
     } else if (option == "--segment") {
       if (!ParseSegment(value, options.segmentCells)) {
-        return given + ": segments are of 4096 or 8192 cells";
+        return given + ": segments are of 4096, 6144 or 8192 cells";
       }
     } else if (option == "--passes") {
       if (!ParseCount(value, options.longPasses) || options.longPasses % kTrialFraction != 0) {
@@ -591,8 +636,8 @@ constexpr const char* kHelp =
     "  --path P           time only the path P: @PATHS@ (this build's paths)\n"
     "                     (every path this machine runs unless told; the program takes\n"
     "                     the widest)\n"
-    "  --segment CELLS    segments of 4096 or 8192 cells (the program's choice for this\n"
-    "                     machine's level-1 data cache unless told)\n"
+    "  --segment CELLS    segments of 4096, 6144 or 8192 cells (the program's choice for\n"
+    "                     this machine's level-1 data cache unless told)\n"
     "  --rounds N         N timed rounds after a warm-up, N >= 5 (5 unless told)\n"
     "  --passes M         M passes per row and round, after M / 5 of them (50000 unless told,\n"
     "                     as the program runs; a multiple of 16: a smoke run takes few)\n"
@@ -877,8 +922,8 @@ int main(int argc, char** argv) {
                             BenchRowKind::kFloor,
                             false,
                             "not a path: the stores of the program's pass alone (its clears\n"
-                            "and marks replayed from a list, no tests): what no path can go\n"
-                            "below",
+                            "and marks replayed from a list, no tests, in segments of the\n"
+                            "length that replays them fastest): what no path can go below",
                             {},
                             {},
                             {}},
@@ -914,6 +959,7 @@ int main(int argc, char** argv) {
   PrintHeader(bench);
   RunRounds(bench, 1, true);
   bench.referenceOffset = FastestReferenceOffset(bench);
+  FastestFloorSegment(bench);
   RunRounds(bench, bench.rounds, false);
   RetimeUnscaledRows(bench);
   const bool scaled = PrintReport(bench);

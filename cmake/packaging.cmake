@@ -33,7 +33,8 @@ endif()
 # The README's lines on the sieve path that this processor takes
 # (src/sieve/sieve_pass.cpp chooses it), each indented by two blanks.
 set(x86_segments "  The segments of the cells that a pass goes through are sized from the\n"
-                 "  level-1 data cache: 32 KB for one of 48 KB or more, else 16 KB.")
+                 "  level-1 data cache: 32 KB for one of 48 KB or more, 24 KB for one of\n"
+                 "  32 KB, else 16 KB.")
 set(readme_paths_x86_64 "  avx2 (8 cells at a time) where the processor has AVX2 and the system\n"
                         "  saves its 256-bit registers, else sse2 (4 cells at a time).\n"
                         ${x86_segments})

@@ -61,9 +61,7 @@ std::int32_t Level1DataCacheBytes() {
 
 // No portable way to ask here: the segment length takes its safe default.
 // WebAssembly cannot ask at all, and one module runs on every machine: the
-// shortest length fits twice in the 32 KB level-1 data cache of most phones
-// and PCs, where the longer one would not fit with the rest; on a 48 KB
-// cache the longer one was measured about 5% faster.
+// shortest length fits any level-1 data cache of 16 KB or more.
 std::int32_t Level1DataCacheBytes() { return 0; }
 
 #endif  // x86

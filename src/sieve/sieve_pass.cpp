@@ -78,7 +78,7 @@ std::int32_t SieveSegmentCellsFor(std::int32_t level1DataBytes) {
   std::int32_t chosen = kSieveSegmentLengths[0];
   for (std::int32_t cells : kSieveSegmentLengths) {
     const std::int64_t bytes = std::int64_t{cells} * std::int64_t{sizeof(std::int32_t)};
-    if (3 * bytes <= 2 * std::int64_t{level1DataBytes}) chosen = cells;
+    if (4 * bytes <= 3 * std::int64_t{level1DataBytes}) chosen = cells;
   }
   return chosen;
 }

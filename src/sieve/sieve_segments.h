@@ -76,8 +76,12 @@ static_assert(kStridePrimeCount == 97);
 // cells can hold c * p for a prime p from kMultiplierPrimeLimit on.
 static_assert(kMultiplierPrimeLimit % kHeadCells == 0 && kHeadCells % kSegmentGrain == 0);
 static_assert(kSieveSegmentLengths[0] >= kHeadCells);
-static_assert(kSieveSegmentLengths[0] % kSegmentGrain == 0 &&
-              kSieveSegmentLengths[1] % kSegmentGrain == 0);
+static_assert([] {
+  for (std::int32_t cells : kSieveSegmentLengths) {
+    if (cells % kSegmentGrain != 0) return false;
+  }
+  return true;
+}());
 
 // The list of primes: the 2,762 primes up to 25,000 and those of the last
 // listed 16 cells, up to 25,015 (at most 8: the odd numbers there), and the

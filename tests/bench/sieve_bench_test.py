@@ -107,7 +107,7 @@ def options(bench):
             (["--rounds", "5x"], "--rounds 5x: at least 5 rounds"),
             (["--passes", "81"], "--passes 81: the passes are a multiple of 16"),
             (["--passes", "0"], "--passes 0: the passes are a multiple of 16"),
-            (["--segment", "1000"], "--segment 1000: segments are of 4096 or 8192 cells"),
+            (["--segment", "1000"], "--segment 1000: segments are of 4096, 6144 or 8192 cells"),
             (["--path", "mmx"], "--path mmx: no such path; this build's paths are plain, "),
             (["--rounds"], "--rounds: a value must follow it"),
             (["--row", "floor", "true"], "--row floor: a row of that name is the benchmark's own"),

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -174,20 +175,23 @@ TEST(SievePathTest, TheBaselinePathOfTheTarget) {
 #endif
 }
 
-// Two thirds of the level-1 data cache at most; the shortest length for a
-// small cache, or none reported (0).
+// Three quarters of the level-1 data cache at most; the shortest length for
+// a small cache, or none reported (0).
 TEST(SievePathTest, TheSegmentLengthFitsTheCache) {
   const struct {
     std::int32_t cacheBytes;
     std::int32_t segmentCells;
-  } cases[] = {{0, 4096},         {16 * 1024, 4096}, {32 * 1024, 4096},   {48 * 1024 - 4, 4096},
-               {48 * 1024, 8192}, {64 * 1024, 8192}, {1024 * 1024, 8192}, {-1, 4096}};
+  } cases[] = {{0, 4096},         {16 * 1024, 4096},   {32 * 1024 - 4, 4096},
+               {32 * 1024, 6144}, {43688, 6144},       {43692, 8192},
+               {48 * 1024, 8192}, {1024 * 1024, 8192}, {-1, 4096}};
   for (const auto& c : cases) {
     EXPECT_EQ(SieveSegmentCellsFor(c.cacheBytes), c.segmentCells) << c.cacheBytes << " bytes";
   }
   // Whatever this processor reports, the choice is a length the tests cover.
   const std::int32_t chosen = SupportedSieveSegmentCells();
-  EXPECT_TRUE(chosen == kSieveSegmentLengths[0] || chosen == kSieveSegmentLengths[1]) << chosen;
+  EXPECT_NE(std::find(std::begin(kSieveSegmentLengths), std::end(kSieveSegmentLengths), chosen),
+            std::end(kSieveSegmentLengths))
+      << chosen;
 #if defined(__wasm__)
   // WebAssembly has no cache to ask: the shortest, which fits everywhere.
   EXPECT_EQ(chosen, kSieveSegmentLengths[0]);
