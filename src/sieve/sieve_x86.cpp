@@ -83,21 +83,38 @@ SIEVEBENCH_LOOP_CODE void ClearSegmentString(std::int32_t* cells, std::int32_t l
 
 // ---- SSE2 -------------------------------------------------------------------
 
-// One listing step: two windows of 4 cells at `window`, as one of 8 lanes:
-// one table entry and one store of the list for both, whose lanes hold the
-// step's first index in `base`. Returns the list's new end.
-__attribute__((target("sse2"), always_inline)) inline std::uint16_t* ListStepSse2(
-    const std::int32_t* window, __m128i base, std::uint16_t* out) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(window));
-  const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(window + kSse2Lanes));
-  const auto unmarked = static_cast<std::uint32_t>(
-      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, zero))) |
-      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, zero))) << kSse2Lanes);
-  const __m128i lanes =
-      _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneTable.lanes[unmarked]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(base, lanes));
-  return out + kLaneTable.counts[unmarked];
+// The 16 cells from `window` as 16 bytes, -1 in the byte of each unmarked
+// cell (window[n] in byte n), 0 in the others: the cells narrowed to 16 and
+// then 8 bits with signed saturation, which leaves every nonzero cell
+// nonzero, and one compare of all 16 bytes with 0. Four loads, three packs
+// and one compare: half the vector work of four 4-cell compares.
+__attribute__((target("sse2"), always_inline)) inline __m128i UnmarkedBytesSse2(
+    const std::int32_t* window) {
+  const auto* vectors = reinterpret_cast<const __m128i*>(window);
+  const __m128i low = _mm_packs_epi32(_mm_load_si128(vectors), _mm_load_si128(vectors + 1));
+  const __m128i high = _mm_packs_epi32(_mm_load_si128(vectors + 2), _mm_load_si128(vectors + 3));
+  return _mm_cmpeq_epi8(_mm_packs_epi16(low, high), _mm_setzero_si128());
+}
+
+// One listing round: the 16 cells of `unmarked` (UnmarkedBytesSse2) as two
+// listing steps of 8, each with one table entry and one store of the list,
+// whose lanes hold the step's first index (`base`, `nextBase`). How many
+// each step lists comes from the bytes themselves (their sums, one per 8
+// bytes), not from a second table: a load less a step, measured 2 % of the
+// whole pass faster. Returns the list's new end.
+__attribute__((target("sse2"), always_inline)) inline std::uint16_t* ListRoundSse2(
+    __m128i unmarked, __m128i base, __m128i nextBase, std::uint16_t* out) {
+  const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(unmarked));
+  const __m128i counts =
+      _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), unmarked), _mm_setzero_si128());
+  const __m128i low =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneTable.lanes[mask & 0xFF]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(base, low));
+  out += _mm_cvtsi128_si32(counts);
+  const __m128i high =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneTable.lanes[mask >> kListingStep]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(nextBase, high));
+  return out + _mm_extract_epi16(counts, 4);
 }
 
 // The unmarked cells of the vector from cells[first] taken from `count`:
@@ -107,6 +124,9 @@ __attribute__((target("sse2"), always_inline)) inline __m128i CountVectorSse2(
   const __m128i window = _mm_load_si128(reinterpret_cast<const __m128i*>(cells + first));
   return _mm_sub_epi32(count, _mm_cmpeq_epi32(window, _mm_setzero_si128()));
 }
+
+// Rounds of byte counts before they are summed: a byte lane counts to 255.
+constexpr std::int32_t kByteCountRounds = 255;
 
 SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) void ScanSegmentSse2(std::int32_t* cells,
                                                                           std::int32_t lo,
@@ -127,8 +147,7 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) void ScanSegmentSse2(std::i
   for (std::int32_t n = lo - end; n < 0; n += kSegmentGrain) {
     two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, end + n, kSegmentGrain);
-    out = ListStepSse2(stop + n, base, out);
-    out = ListStepSse2(stop + n + kListingStep, nextBase, out);
+    out = ListRoundSse2(UnmarkedBytesSse2(stop + n), base, nextBase, out);
     base = _mm_add_epi16(base, round);
     nextBase = _mm_add_epi16(nextBase, round);
   }
@@ -136,27 +155,31 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) void ScanSegmentSse2(std::i
   StartStrides(list, firstListed);
   EndList(list);
   std::int32_t i = end;
-  __m128i count0 = _mm_setzero_si128();
-  __m128i count1 = _mm_setzero_si128();
-  __m128i count2 = _mm_setzero_si128();
-  __m128i count3 = _mm_setzero_si128();
-  for (; i + kCountVectors * kSse2Lanes <= hi; i += kCountVectors * kSse2Lanes) {
-    two = MarkTwosRound(cells, two, hi);
-    SIEVE_TALLY(tests, i, kCountVectors * kSse2Lanes);
-    count0 = CountVectorSse2(cells, i, count0);
-    count1 = CountVectorSse2(cells, i + kSse2Lanes, count1);
-    count2 = CountVectorSse2(cells, i + 2 * kSse2Lanes, count2);
-    count3 = CountVectorSse2(cells, i + 3 * kSse2Lanes, count3);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sums = zero;  // two 64-bit sums of the byte counts
+  while (i + kSegmentGrain <= hi) {
+    const std::int32_t roundsLeft = (hi - i) / kSegmentGrain;
+    const std::int32_t chunkEnd =
+        i + (roundsLeft < kByteCountRounds ? roundsLeft : kByteCountRounds) * kSegmentGrain;
+    __m128i counts = zero;
+    for (; i < chunkEnd; i += kSegmentGrain) {
+      two = MarkTwosRound(cells, two, hi);
+      SIEVE_TALLY(tests, i, kSegmentGrain);
+      counts = _mm_sub_epi8(counts, UnmarkedBytesSse2(cells + i));
+    }
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
   }
   EndTwos(cells, two, hi, list);
+  __m128i count0 = zero;
   for (; i + kSse2Lanes <= hi; i += kSse2Lanes) {
     SIEVE_TALLY(tests, i, kSse2Lanes);
     count0 = CountVectorSse2(cells, i, count0);
   }
-  __m128i sum = _mm_add_epi32(_mm_add_epi32(count0, count1), _mm_add_epi32(count2, count3));
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
-  list.unlisted += _mm_cvtsi128_si32(sum) + CountUnmarkedOneByOne(cells, i, hi);
+  sums = _mm_add_epi64(sums, _mm_shuffle_epi32(sums, 0x4E));
+  count0 = _mm_add_epi32(count0, _mm_shuffle_epi32(count0, 0x4E));
+  count0 = _mm_add_epi32(count0, _mm_shuffle_epi32(count0, 0xB1));
+  list.unlisted +=
+      _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(count0) + CountUnmarkedOneByOne(cells, i, hi);
 }
 
 // ---- AVX2 -------------------------------------------------------------------
