@@ -4,10 +4,12 @@
 // (ProcessorRunsSse2, ProcessorRunsAvx2) decides which of them runs.
 //
 // Both list a segment's primes two listing steps (kListingStep cells each)
-// a round, each step with its own `base` chain, and count the rest with four
-// accumulators, so that the vector adds of one loop round do not wait for
-// each other: with a single chain, every step would wait for the add of the
-// step before (2 cycles on some processors, more than the rest of a step).
+// a round, each step with its own `base` chain, so that the vector adds of
+// one loop round do not wait for each other: with a single chain, every
+// step would wait for the add of the step before (2 cycles on some
+// processors, more than the rest of a step). AVX2 counts the rest with four
+// accumulators; SSE2, whose 16-byte loads take twice the vectors, tests 16
+// cells with one compare of bytes and counts them in bytes.
 #include <cstddef>
 #include <cstdint>
 
@@ -184,7 +186,9 @@ SIEVEBENCH_LOOP_CODE __attribute__((target("sse2"))) void ScanSegmentSse2(std::i
 
 // ---- AVX2 -------------------------------------------------------------------
 
-// As ListStepSse2, one window of 8 cells.
+// One listing step: the window of 8 cells at `window`, listed with one
+// table entry and one store of the list, whose lanes hold the step's first
+// index in `base`. Returns the list's new end.
 __attribute__((target("avx2"), always_inline)) inline std::uint16_t* ListStepAvx2(
     const std::int32_t* window, __m128i base, std::uint16_t* out) {
   const __m256i cells = _mm256_load_si256(reinterpret_cast<const __m256i*>(window));
@@ -203,7 +207,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i CountVectorAvx2(
   return _mm256_sub_epi32(count, _mm256_cmpeq_epi32(window, _mm256_setzero_si256()));
 }
 
-// As ScanSegmentSse2, 8 lanes wide.
+// As ScanSegmentSse2, 8 lanes wide, a compare a window.
 SIEVEBENCH_LOOP_CODE __attribute__((target("avx2"))) void ScanSegmentAvx2(std::int32_t* cells,
                                                                           std::int32_t lo,
                                                                           std::int32_t hi,
