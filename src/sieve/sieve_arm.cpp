@@ -75,9 +75,12 @@ SIEVEBENCH_LOOP_CODE SIEVEBENCH_NEON_CODE void ClearSegmentNeon(std::int32_t* ce
   ClearCellsOneByOne(cells, index, hi);
 }
 
-// One listing step: two windows of 4 cells at `window`, as one of 8 lanes
-// (see ListStepSse2); a step's lane mask is the sum of its unmarked lanes'
-// bits. Returns the list's new end.
+// One listing step: two windows of 4 cells at `window`, as one of 8 lanes:
+// one table entry and one store of the list for both, whose lanes hold the
+// step's first index in `base`. A step's lane mask is the sum of its
+// unmarked lanes' bits, and how many it lists the sum of its compares (each
+// -1 for an unmarked lane), not a second table's entry: a load less a step
+// (measured 2 % of the whole pass on x86). Returns the list's new end.
 SIEVEBENCH_NEON_CODE __attribute__((always_inline)) inline std::uint16_t* ListStepNeon(
     const std::int32_t* window, uint16x8_t base, std::uint16_t* out) {
   static constexpr std::uint32_t kLowBits[kNeonLanes] = {1, 2, 4, 8};
@@ -88,7 +91,7 @@ SIEVEBENCH_NEON_CODE __attribute__((always_inline)) inline std::uint16_t* ListSt
   const std::uint32_t unmarked = AddAcross(
       vorrq_u32(vandq_u32(low, vld1q_u32(kLowBits)), vandq_u32(high, vld1q_u32(kHighBits))));
   vst1q_u16(out, vaddq_u16(base, vld1q_u16(kLaneTable.lanes[unmarked])));
-  return out + kLaneTable.counts[unmarked];
+  return out - AddAcross(vreinterpretq_s32_u32(vaddq_u32(low, high)));
 }
 
 // The unmarked cells of the vector from cells[first] taken from `count`:

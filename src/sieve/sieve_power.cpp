@@ -51,8 +51,12 @@ SIEVEBENCH_LOOP_CODE void ClearSegmentVsx(std::int32_t* cells, std::int32_t lo, 
   ClearCellsOneByOne(cells, index, hi);
 }
 
-// One listing step: two windows of 4 cells at `window`, as one of 8 lanes
-// (see ListStepSse2). Returns the list's new end.
+// One listing step: two windows of 4 cells at `window`, as one of 8 lanes:
+// one table entry and one store of the list for both, whose lanes hold the
+// step's first index in `base`; how many it lists is the mask's population
+// count (popcntw, POWER8 and later), not a second table's entry: a load
+// less a step (measured 2 % of the whole pass on x86). Returns the list's
+// new end.
 __attribute__((always_inline)) inline std::uint16_t* ListStepVsx(const std::int32_t* window,
                                                                  VectorUshort base,
                                                                  std::uint16_t* out) {
@@ -65,7 +69,7 @@ __attribute__((always_inline)) inline std::uint16_t* ListStepVsx(const std::int3
   const std::uint32_t unmarked =
       vec_extract(AddAcross(vec_or(vec_and(low, lowBits), vec_and(high, highBits))), 0);
   vec_xst(vec_add(base, vec_xl(0, kLaneTable.lanes[unmarked])), 0, out);
-  return out + kLaneTable.counts[unmarked];
+  return out + __builtin_popcount(unmarked);
 }
 
 // The unmarked cells of the vector from cells[first] taken from `count`:
