@@ -31,7 +31,6 @@ bool ProcessorRunsSimd128() { return true; }
 namespace {
 
 constexpr std::int32_t kSimd128Lanes = 4;
-constexpr std::int32_t kCountVectors = 4;  // accumulators of the counting loop
 static_assert(kListingStep == 2 * kSimd128Lanes && kSegmentGrain == 2 * kListingStep);
 
 // One store of 0 into every cell: WebAssembly's string store, memory.fill
@@ -44,29 +43,31 @@ SIEVEBENCH_LOOP_CODE void ClearSegmentSimd128(std::int32_t* cells, std::int32_t 
   SIEVE_TALLY(clears, lo, hi - lo);
 }
 
-// One listing step: two windows of 4 cells at `window`, as one of 8 lanes
-// (see ListStepSse2): one table entry and one store of the list for both,
-// whose lanes hold the step's first index in `base`. Returns the list's new
-// end.
-__attribute__((always_inline)) inline std::uint16_t* ListStepSimd128(const std::int32_t* window,
+// The unmarked cells of one round (kSegmentGrain cells from `window`) as a
+// 16-bit mask, bit j for window[j]: the four vectors narrowed to 16 cells of
+// 8 bits with signed saturation, which keeps every nonzero cell nonzero (and
+// 0 zero) whatever its value, so one compare and one bitmask test all 16.
+// On x86 (V8): 3 packs, 1 compare and pmovmskb, where a compare and a
+// movmskps per 4 cells and the shifts to join them took 12.
+__attribute__((always_inline)) inline std::uint32_t UnmarkedRoundSimd128(
+    const std::int32_t* window) {
+  const v128_t low =
+      wasm_i16x8_narrow_i32x4(wasm_v128_load(window), wasm_v128_load(window + kSimd128Lanes));
+  const v128_t high = wasm_i16x8_narrow_i32x4(wasm_v128_load(window + 2 * kSimd128Lanes),
+                                              wasm_v128_load(window + 3 * kSimd128Lanes));
+  const v128_t bytes = wasm_i8x16_narrow_i16x8(low, high);
+  return wasm_i8x16_bitmask(wasm_i8x16_eq(bytes, wasm_i8x16_splat(0)));
+}
+
+// One listing step: the 8 cells of an 8-bit mask of unmarked lanes, one
+// table entry and one store of the list, whose lanes hold the step's first
+// index in `base`. Returns the list's new end.
+__attribute__((always_inline)) inline std::uint16_t* ListStepSimd128(std::uint32_t unmarked,
                                                                      v128_t base,
                                                                      std::uint16_t* out) {
-  const v128_t zero = wasm_i32x4_splat(0);
-  const v128_t low = wasm_v128_load(window);
-  const v128_t high = wasm_v128_load(window + kSimd128Lanes);
-  const std::uint32_t unmarked = wasm_i32x4_bitmask(wasm_i32x4_eq(low, zero)) |
-                                 wasm_i32x4_bitmask(wasm_i32x4_eq(high, zero)) << kSimd128Lanes;
   const v128_t lanes = wasm_v128_load(kLaneTable.lanes[unmarked]);
   wasm_v128_store(out, wasm_i16x8_add(base, lanes));
   return out + kLaneTable.counts[unmarked];
-}
-
-// The unmarked cells of the vector from cells[first] taken from `count`:
-// each compare gives -1 for an unmarked cell.
-__attribute__((always_inline)) inline v128_t CountVectorSimd128(const std::int32_t* cells,
-                                                                std::int32_t first, v128_t count) {
-  const v128_t window = wasm_v128_load(cells + first);
-  return wasm_i32x4_sub(count, wasm_i32x4_eq(window, wasm_i32x4_splat(0)));
 }
 
 SIEVEBENCH_LOOP_CODE void ScanSegmentSimd128(std::int32_t* cells, std::int32_t lo, std::int32_t hi,
@@ -82,35 +83,27 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentSimd128(std::int32_t* cells, std::int32_t l
   for (const std::int32_t end = ListingEnd(lo, hi); i < end; i += kSegmentGrain) {
     two = MarkTwosRound(cells, two, hi);
     SIEVE_TALLY(tests, i, kSegmentGrain);
-    out = ListStepSimd128(cells + i, base, out);
-    out = ListStepSimd128(cells + i + kListingStep, nextBase, out);
+    const std::uint32_t unmarked = UnmarkedRoundSimd128(cells + i);
+    out = ListStepSimd128(unmarked & 0xFF, base, out);
+    out = ListStepSimd128(unmarked >> kListingStep, nextBase, out);
     base = wasm_i16x8_add(base, round);
     nextBase = wasm_i16x8_add(nextBase, round);
   }
   list.listed = static_cast<std::int32_t>(out - list.primes);
   StartStrides(list, firstListed);
   EndList(list);
-  v128_t count0 = wasm_i32x4_splat(0);
-  v128_t count1 = wasm_i32x4_splat(0);
-  v128_t count2 = wasm_i32x4_splat(0);
-  v128_t count3 = wasm_i32x4_splat(0);
-  for (; i + kCountVectors * kSimd128Lanes <= hi; i += kCountVectors * kSimd128Lanes) {
+  // The rest counted a round at a time: the unmarked cells' bits of the
+  // round's mask.
+  // One induction variable: `i + kSegmentGrain <= hi` as the condition gave
+  // V8 both i and i + kSegmentGrain to carry, and moves to swap them.
+  std::int32_t count = 0;
+  for (const std::int32_t lastRound = hi - kSegmentGrain; i <= lastRound; i += kSegmentGrain) {
     two = MarkTwosRound(cells, two, hi);
-    SIEVE_TALLY(tests, i, kCountVectors * kSimd128Lanes);
-    count0 = CountVectorSimd128(cells, i, count0);
-    count1 = CountVectorSimd128(cells, i + kSimd128Lanes, count1);
-    count2 = CountVectorSimd128(cells, i + 2 * kSimd128Lanes, count2);
-    count3 = CountVectorSimd128(cells, i + 3 * kSimd128Lanes, count3);
+    SIEVE_TALLY(tests, i, kSegmentGrain);
+    count += __builtin_popcount(UnmarkedRoundSimd128(cells + i));
   }
   EndTwos(cells, two, hi, list);
-  for (; i + kSimd128Lanes <= hi; i += kSimd128Lanes) {
-    SIEVE_TALLY(tests, i, kSimd128Lanes);
-    count0 = CountVectorSimd128(cells, i, count0);
-  }
-  v128_t sum = wasm_i32x4_add(wasm_i32x4_add(count0, count1), wasm_i32x4_add(count2, count3));
-  sum = wasm_i32x4_add(sum, wasm_i32x4_shuffle(sum, sum, 2, 3, 0, 1));
-  sum = wasm_i32x4_add(sum, wasm_i32x4_shuffle(sum, sum, 1, 0, 3, 2));
-  list.unlisted += wasm_i32x4_extract_lane(sum, 0) + CountUnmarkedOneByOne(cells, i, hi);
+  list.unlisted += count + CountUnmarkedOneByOne(cells, i, hi);
 }
 
 }  // namespace
