@@ -59,9 +59,9 @@ std::int32_t Level1DataCacheBytes() {
 
 #else
 
-// No portable way to ask here: the segment length takes its safe default.
-// WebAssembly cannot ask at all, and one module runs on every machine: the
-// shortest length fits any level-1 data cache of 16 KB or more.
+// No portable way to ask here: the segment length takes its safe default,
+// the shortest (WebAssembly, which cannot ask at all, takes its own:
+// SupportedSieveSegmentCells).
 std::int32_t Level1DataCacheBytes() { return 0; }
 
 #endif  // x86

@@ -193,8 +193,8 @@ TEST(SievePathTest, TheSegmentLengthFitsTheCache) {
             std::end(kSieveSegmentLengths))
       << chosen;
 #if defined(__wasm__)
-  // WebAssembly has no cache to ask: the shortest, which fits everywhere.
-  EXPECT_EQ(chosen, kSieveSegmentLengths[0]);
+  // WebAssembly has no cache to ask: the length for a 32 KB cache.
+  EXPECT_EQ(chosen, 6144);
 #endif
 }
 
