@@ -91,12 +91,9 @@ SIEVEBENCH_LOOP_CODE void MarkSegment(std::int32_t* cells, std::int32_t lo, std:
   // the next segment's lo); each loop costs about as much as its marks
   // would in the early segments, where most multipliers have none (measured
   // on x86-64: the pass 2 to 3 % faster on every path).
-  const std::int32_t lastMultiplier = (hi - 1) / kFirstMultiplierPrime < kLargestMultiplier
-                                          ? (hi - 1) / kFirstMultiplierPrime
-                                          : kLargestMultiplier;
   const std::uint16_t* const primes = list.primes;
   const std::ptrdiff_t end = hi;
-  for (std::ptrdiff_t c = 2; c <= lastMultiplier; ++c) {
+  for (std::ptrdiff_t c = 2; c <= kLargestMultiplier && c * kFirstMultiplierPrime < end; ++c) {
     std::ptrdiff_t j = list.multiplierNext[c];
     // Four marks per round while the fourth is in the segment (the primes
     // ascend, so the three before it are too); the end mark stops the loops:
