@@ -7,9 +7,11 @@
 // In the shape of the SSE2 path (sieve_x86.cpp), which the engines turn
 // these instructions into on x86: the clearing is one string store per
 // segment (memory.fill, as rep stosd there), and the scan lists two listing
-// steps a round with a `base` chain each (a window pair's unmarked lanes as
-// an 8-bit mask, one lane table entry and one store of the list) and counts
-// with four accumulators.
+// steps a round with a `base` chain each (one table entry and one store of
+// the list a step). Unlike it, a round's 16 cells are narrowed to bytes and
+// tested with one compare and one bitmask, the rest counted by popcount, and
+// the marks of the primes that keep their next multiple are made here, a
+// pointer per prime, as V8 compiles them better so (MarkStridesSimd128).
 #include <cstddef>
 #include <cstdint>
 
@@ -106,11 +108,67 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentSimd128(std::int32_t* cells, std::int32_t l
   list.unlisted += count + CountUnmarkedOneByOne(cells, i, hi);
 }
 
+// The marks of the primes that keep their next multiple (from primes[1]:
+// the scan makes the marks of 2) in [.., hi), as MarkSegment's first loop
+// makes them (four stores a round, at most three after), with a pointer
+// per prime in place of its index: V8 turned each of MarkSegment's marks
+// into two address computations and a store, here one and a store.
+SIEVEBENCH_LOOP_CODE void MarkStridesSimd128(std::int32_t* cells, std::int32_t hi,
+                                             SieveList& list) {
+  const std::int32_t stridePrimes =
+      list.listed < kStridePrimeCount ? list.listed : kStridePrimeCount;
+  std::int32_t* const end = cells + hi;
+  for (std::int32_t j = 1; j < stridePrimes; ++j) {
+    const std::int32_t p = list.primes[j];
+    std::int32_t* q = cells + list.strideNext[j];
+    // hi - 3p > k >= 0 before the first round: `stop` lies in the cells.
+    if (hi - 3 * p > list.strideNext[j]) {
+      for (std::int32_t* const stop = end - 3 * p; q < stop; q += 4 * p) {
+        q[0] = 1;
+        q[p] = 1;
+        q[2 * p] = 1;
+        q[3 * p] = 1;
+        SIEVE_TALLY(marks, static_cast<std::int32_t>(q - cells), 1);
+        SIEVE_TALLY(marks, static_cast<std::int32_t>(q - cells) + p, 1);
+        SIEVE_TALLY(marks, static_cast<std::int32_t>(q - cells) + 2 * p, 1);
+        SIEVE_TALLY(marks, static_cast<std::int32_t>(q - cells) + 3 * p, 1);
+      }
+    }
+    std::int32_t k = static_cast<std::int32_t>(q - cells);
+    if (k < hi) {
+      MarkCell(cells, k);
+      k += p;
+      if (k < hi) {
+        MarkCell(cells, k);
+        k += p;
+        if (k < hi) {
+          MarkCell(cells, k);
+          k += p;
+        }
+      }
+    }
+    list.strideNext[j] = k;
+  }
+}
+
 }  // namespace
 
+// SegmentedPass's segments, with the marks of the primes below
+// kMultiplierPrimeLimit made here (MarkStridesSimd128) and the others by
+// MarkSegment, from the first prime that keeps no next multiple on.
 std::int32_t SievePassSimd128(std::int32_t* cells, std::int32_t segmentCells) {
-  return SegmentedPass<ClearSegmentSimd128, ScanSegmentSimd128, ScanMarks::kTwos>(cells,
-                                                                                  segmentCells);
+  SieveList list;
+  const std::int32_t head = SieveHeadEnd(cells);
+  SieveHead(cells, head, list);
+  for (std::int32_t lo = head; lo < kCellCount;) {
+    const std::int32_t hi = SegmentEnd(lo, segmentCells);
+    ClearSegmentSimd128(cells, lo, hi);
+    MarkStridesSimd128(cells, hi, list);
+    MarkSegment(cells, lo, hi, list, kStridePrimeCount);
+    ScanSegmentSimd128(cells, lo, hi, list);
+    lo = hi;
+  }
+  return list.listed + list.unlisted;
 }
 
 #endif  // WebAssembly SIMD
