@@ -10,8 +10,8 @@
 // steps a round with a `base` chain each (one table entry and one store of
 // the list a step). Unlike it, a round's 16 cells are narrowed to bytes and
 // tested with one compare and one bitmask, the rest counted by popcount, and
-// the marks of the primes that keep their next multiple are made here, a
-// pointer per prime, as V8 compiles them better so (MarkStridesSimd128).
+// the marks are made here, not by MarkSegment: in its loops' order, with
+// pointers that V8 turns into fewer instructions a mark.
 #include <cstddef>
 #include <cstdint>
 
@@ -151,11 +151,41 @@ SIEVEBENCH_LOOP_CODE void MarkStridesSimd128(std::int32_t* cells, std::int32_t h
   }
 }
 
+// The marks in [lo, hi) of the primes from kMultiplierPrimeLimit on, as
+// MarkSegment's second loop makes them (multiplier by multiplier, four
+// stores a round while the fourth is in the segment, the end mark stopping
+// the loops), with a pointer into the list per multiplier and its cells
+// reached from c4 = 4c bytes a prime: one multiply, one add and a store a
+// mark in V8's code, where MarkSegment's took a move and an address
+// computation more.
+SIEVEBENCH_LOOP_CODE void MarkMultiplesSimd128(std::int32_t* cells, std::int32_t lo,
+                                               std::int32_t hi, SieveList& list) {
+  if (lo < kMultiplierPrimeLimit) return;
+  auto* const bytes = reinterpret_cast<unsigned char*>(cells);
+  for (std::int32_t c = 2; c <= kLargestMultiplier; ++c) {
+    const std::uint32_t c4 = 4 * static_cast<std::uint32_t>(c);
+    const std::uint16_t* e = list.primes + list.multiplierNext[c];
+    for (; c * e[3] < hi; e += 4) {
+      *reinterpret_cast<std::int32_t*>(bytes + c4 * e[0]) = 1;
+      *reinterpret_cast<std::int32_t*>(bytes + c4 * e[1]) = 1;
+      *reinterpret_cast<std::int32_t*>(bytes + c4 * e[2]) = 1;
+      *reinterpret_cast<std::int32_t*>(bytes + c4 * e[3]) = 1;
+      SIEVE_TALLY(marks, c * e[0], 1);
+      SIEVE_TALLY(marks, c * e[1], 1);
+      SIEVE_TALLY(marks, c * e[2], 1);
+      SIEVE_TALLY(marks, c * e[3], 1);
+    }
+    for (; c * e[0] < hi; ++e) MarkCell(cells, c * e[0]);
+    list.multiplierNext[c] = static_cast<std::int32_t>(e - list.primes);
+  }
+}
+
 }  // namespace
 
-// SegmentedPass's segments, with the marks of the primes below
-// kMultiplierPrimeLimit made here (MarkStridesSimd128) and the others by
-// MarkSegment, from the first prime that keeps no next multiple on.
+// SegmentedPass's segments, with the segment's marks made here, in the
+// shape of MarkSegment's two loops: those of the primes below
+// kMultiplierPrimeLimit by MarkStridesSimd128, the others by
+// MarkMultiplesSimd128.
 std::int32_t SievePassSimd128(std::int32_t* cells, std::int32_t segmentCells) {
   SieveList list;
   const std::int32_t head = SieveHeadEnd(cells);
@@ -164,7 +194,7 @@ std::int32_t SievePassSimd128(std::int32_t* cells, std::int32_t segmentCells) {
     const std::int32_t hi = SegmentEnd(lo, segmentCells);
     ClearSegmentSimd128(cells, lo, hi);
     MarkStridesSimd128(cells, hi, list);
-    MarkSegment(cells, lo, hi, list, kStridePrimeCount);
+    MarkMultiplesSimd128(cells, lo, hi, list);
     ScanSegmentSimd128(cells, lo, hi, list);
     lo = hi;
   }
