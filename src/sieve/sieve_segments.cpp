@@ -34,18 +34,6 @@ inline void MarkCellAt(std::int32_t* cells, std::ptrdiff_t index) {
   SIEVE_TALLY(marks, static_cast<std::int32_t>(index), 1);
 }
 
-constexpr std::int32_t FirstPrimeFrom(std::int32_t from) {
-  for (std::int32_t n = from;; ++n) {
-    bool prime = n > 1;
-    for (std::int32_t d = 2; d * d <= n; ++d) prime = prime && n % d != 0;
-    if (prime) return n;
-  }
-}
-// The smallest prime that marks by multiplier (primes[kStridePrimeCount]
-// once it is listed): c marks nothing in a segment with hi <= c * 521.
-constexpr std::int32_t kFirstMultiplierPrime = FirstPrimeFrom(kMultiplierPrimeLimit);
-static_assert(kFirstMultiplierPrime == 521);
-
 }  // namespace
 
 // The primes below kMultiplierPrimeLimit stride by stride, the others
@@ -90,7 +78,9 @@ SIEVEBENCH_LOOP_CODE void MarkSegment(std::int32_t* cells, std::int32_t lo, std:
   // loops would mark nothing and keep their pointer (c * primes[j] >= hi,
   // the next segment's lo); each loop costs about as much as its marks
   // would in the early segments, where most multipliers have none (measured
-  // on x86-64: the pass 2 to 3 % faster on every path).
+  // on x86-64: the pass 2 to 3 % faster on every path). The loop's own
+  // test stops it: the last multiplier worked out beforehand, with a
+  // division, made V8's code of the pass 10 % slower.
   const std::uint16_t* const primes = list.primes;
   const std::ptrdiff_t end = hi;
   for (std::ptrdiff_t c = 2; c <= kLargestMultiplier && c * kFirstMultiplierPrime < end; ++c) {

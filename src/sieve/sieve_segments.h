@@ -67,6 +67,18 @@ constexpr std::int32_t PrimesBelow(std::int32_t limit) {
   }
   return count;
 }
+constexpr std::int32_t FirstPrimeFrom(std::int32_t from) {
+  for (std::int32_t n = from;; ++n) {
+    bool prime = n > 1;
+    for (std::int32_t d = 2; d * d <= n; ++d) prime = prime && n % d != 0;
+    if (prime) return n;
+  }
+}
+// The smallest prime that marks by multiplier (primes[kStridePrimeCount]
+// once it is listed): c marks nothing in a segment with hi <= c * 521.
+constexpr std::int32_t kFirstMultiplierPrime = FirstPrimeFrom(kMultiplierPrimeLimit);
+static_assert(kFirstMultiplierPrime == 521);
+
 // The primes that keep their next multiple; all are found in the head and
 // the first segments, before any prime marks by multiplier.
 constexpr std::int32_t kStridePrimeCount = PrimesBelow(kMultiplierPrimeLimit);

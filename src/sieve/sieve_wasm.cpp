@@ -112,29 +112,35 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentSimd128(std::int32_t* cells, std::int32_t l
 // the scan makes the marks of 2) in [.., hi), as MarkSegment's first loop
 // makes them (four stores a round, at most three after), with a pointer
 // per prime in place of its index: V8 turned each of MarkSegment's marks
-// into two address computations and a store, here one and a store.
+// into two address computations and a store, here one and a store. The
+// rounds' address is kept as an integer, in bytes: after the last round it
+// is past `stop`, and may be past the cells' end, where no pointer may go.
 SIEVEBENCH_LOOP_CODE void MarkStridesSimd128(std::int32_t* cells, std::int32_t hi,
                                              SieveList& list) {
   const std::int32_t stridePrimes =
       list.listed < kStridePrimeCount ? list.listed : kStridePrimeCount;
-  std::int32_t* const end = cells + hi;
+  const auto first = reinterpret_cast<std::uintptr_t>(cells);
+  constexpr std::uintptr_t kCellBytes = sizeof(std::int32_t);
   for (std::int32_t j = 1; j < stridePrimes; ++j) {
     const std::int32_t p = list.primes[j];
-    std::int32_t* q = cells + list.strideNext[j];
-    // hi - 3p > k >= 0 before the first round: `stop` lies in the cells.
-    if (hi - 3 * p > list.strideNext[j]) {
-      for (std::int32_t* const stop = end - 3 * p; q < stop; q += 4 * p) {
-        q[0] = 1;
-        q[p] = 1;
-        q[2 * p] = 1;
-        q[3 * p] = 1;
-        SIEVE_TALLY(marks, static_cast<std::int32_t>(q - cells), 1);
-        SIEVE_TALLY(marks, static_cast<std::int32_t>(q - cells) + p, 1);
-        SIEVE_TALLY(marks, static_cast<std::int32_t>(q - cells) + 2 * p, 1);
-        SIEVE_TALLY(marks, static_cast<std::int32_t>(q - cells) + 3 * p, 1);
+    std::int32_t k = list.strideNext[j];
+    if (k < hi - 3 * p) {
+      const std::uintptr_t stop = first + kCellBytes * static_cast<std::uintptr_t>(hi - 3 * p);
+      const std::uintptr_t step = 4 * kCellBytes * static_cast<std::uintptr_t>(p);
+      std::uintptr_t address = first + kCellBytes * static_cast<std::uintptr_t>(k);
+      for (; address < stop; address += step) {
+        auto* const mark = reinterpret_cast<std::int32_t*>(address);
+        mark[0] = 1;
+        mark[p] = 1;
+        mark[2 * p] = 1;
+        mark[3 * p] = 1;
+        SIEVE_TALLY(marks, static_cast<std::int32_t>(mark - cells), 1);
+        SIEVE_TALLY(marks, static_cast<std::int32_t>(mark - cells) + p, 1);
+        SIEVE_TALLY(marks, static_cast<std::int32_t>(mark - cells) + 2 * p, 1);
+        SIEVE_TALLY(marks, static_cast<std::int32_t>(mark - cells) + 3 * p, 1);
       }
+      k = static_cast<std::int32_t>((address - first) / kCellBytes);
     }
-    std::int32_t k = static_cast<std::int32_t>(q - cells);
     if (k < hi) {
       MarkCell(cells, k);
       k += p;
@@ -157,12 +163,13 @@ SIEVEBENCH_LOOP_CODE void MarkStridesSimd128(std::int32_t* cells, std::int32_t h
 // the loops), with a pointer into the list per multiplier and its cells
 // reached from c4 = 4c bytes a prime: one multiply, one add and a store a
 // mark in V8's code, where MarkSegment's took a move and an address
-// computation more.
+// computation more. As there, only the multipliers with a mark in the
+// segment (c * kFirstMultiplierPrime < hi).
 SIEVEBENCH_LOOP_CODE void MarkMultiplesSimd128(std::int32_t* cells, std::int32_t lo,
                                                std::int32_t hi, SieveList& list) {
   if (lo < kMultiplierPrimeLimit) return;
   auto* const bytes = reinterpret_cast<unsigned char*>(cells);
-  for (std::int32_t c = 2; c <= kLargestMultiplier; ++c) {
+  for (std::int32_t c = 2; c <= kLargestMultiplier && c * kFirstMultiplierPrime < hi; ++c) {
     const std::uint32_t c4 = 4 * static_cast<std::uint32_t>(c);
     const std::uint16_t* e = list.primes + list.multiplierNext[c];
     for (; c * e[3] < hi; e += 4) {
