@@ -2,6 +2,7 @@
 // and the marks of a segment.
 #include "sieve/sieve_segments.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #ifdef SIEVEBENCH_COUNT_WORK
@@ -23,6 +24,30 @@ SIEVEBENCH_LOOP_CODE void SieveHead(std::int32_t* cells, std::int32_t head, Siev
   for (std::int32_t c = 2; c <= kLargestMultiplier; ++c) list.multiplierNext[c] = kStridePrimeCount;
 }
 
+namespace {
+
+// A mark whose index is pointer-sized, for the multiplier loops: c * p in
+// the register that addresses the cell, with no widening between them
+// (measured on x86-64: the pass about 1 % faster than with 32-bit products).
+inline void MarkCellAt(std::int32_t* cells, std::ptrdiff_t index) {
+  cells[index] = 1;
+  SIEVE_TALLY(marks, static_cast<std::int32_t>(index), 1);
+}
+
+constexpr std::int32_t FirstPrimeFrom(std::int32_t from) {
+  for (std::int32_t n = from;; ++n) {
+    bool prime = n > 1;
+    for (std::int32_t d = 2; d * d <= n; ++d) prime = prime && n % d != 0;
+    if (prime) return n;
+  }
+}
+// The smallest prime that marks by multiplier (primes[kStridePrimeCount]
+// once it is listed): c marks nothing in a segment with hi <= c * 521.
+constexpr std::int32_t kFirstMultiplierPrime = FirstPrimeFrom(kMultiplierPrimeLimit);
+static_assert(kFirstMultiplierPrime == 521);
+
+}  // namespace
+
 // The primes below kMultiplierPrimeLimit stride by stride, the others
 // multiplier by multiplier. The order of these marks does not matter: no
 // cell of the segment is tested before they are all made.
@@ -42,7 +67,9 @@ SIEVEBENCH_LOOP_CODE void MarkSegment(std::int32_t* cells, std::int32_t lo, std:
     }
     // At most three are left (k + 3p >= hi): nested conditions, not a loop,
     // whose trip count clang's WebAssembly code works out with a division
-    // per prime and segment.
+    // per prime and segment. (Stores made without a branch, the ones past
+    // hi sent to a spare slot, measured 5 % slower on x86-64: the spare
+    // stores cost more than the guesses they save.)
     if (k < hi) {
       MarkCell(cells, k);
       k += p;
@@ -59,18 +86,28 @@ SIEVEBENCH_LOOP_CODE void MarkSegment(std::int32_t* cells, std::int32_t lo, std:
   }
   // c * p >= 2 * 512 >= hi before this: every prime below the limit is listed.
   if (lo < kMultiplierPrimeLimit) return;
-  for (std::int32_t c = 2; c <= kLargestMultiplier; ++c) {
-    std::int32_t j = list.multiplierNext[c];
+  // The multipliers with a mark in the segment: c * 521 < hi. The others'
+  // loops would mark nothing and keep their pointer (c * primes[j] >= hi,
+  // the next segment's lo); each loop costs about as much as its marks
+  // would in the early segments, where most multipliers have none (measured
+  // on x86-64: the pass 2 to 3 % faster on every path).
+  const std::int32_t lastMultiplier = (hi - 1) / kFirstMultiplierPrime < kLargestMultiplier
+                                          ? (hi - 1) / kFirstMultiplierPrime
+                                          : kLargestMultiplier;
+  const std::uint16_t* const primes = list.primes;
+  const std::ptrdiff_t end = hi;
+  for (std::ptrdiff_t c = 2; c <= lastMultiplier; ++c) {
+    std::ptrdiff_t j = list.multiplierNext[c];
     // Four marks per round while the fourth is in the segment (the primes
     // ascend, so the three before it are too); the end mark stops the loops:
     // c * kListEnd >= hi.
-    for (; c * list.primes[j + 3] < hi; j += 4) {
-      MarkCell(cells, c * list.primes[j]);
-      MarkCell(cells, c * list.primes[j + 1]);
-      MarkCell(cells, c * list.primes[j + 2]);
-      MarkCell(cells, c * list.primes[j + 3]);
+    for (; c * primes[j + 3] < end; j += 4) {
+      MarkCellAt(cells, c * primes[j]);
+      MarkCellAt(cells, c * primes[j + 1]);
+      MarkCellAt(cells, c * primes[j + 2]);
+      MarkCellAt(cells, c * primes[j + 3]);
     }
-    for (; c * list.primes[j] < hi; ++j) MarkCell(cells, c * list.primes[j]);
-    list.multiplierNext[c] = j;
+    for (; c * primes[j] < end; ++j) MarkCellAt(cells, c * primes[j]);
+    list.multiplierNext[c] = static_cast<std::int32_t>(j);
   }
 }
