@@ -45,6 +45,8 @@ constexpr std::int32_t FirstPrimeFrom(std::int32_t from) {
 // once it is listed): c marks nothing in a segment with hi <= c * 521.
 constexpr std::int32_t kFirstMultiplierPrime = FirstPrimeFrom(kMultiplierPrimeLimit);
 static_assert(kFirstMultiplierPrime == 521);
+// The cut leaves no multiplier above the largest: 98 * 521 > 50,000.
+static_assert((kLargestMultiplier + 1) * kFirstMultiplierPrime >= kCellCount);
 
 }  // namespace
 
@@ -86,17 +88,27 @@ SIEVEBENCH_LOOP_CODE void MarkSegment(std::int32_t* cells, std::int32_t lo, std:
   }
   // c * p >= 2 * 512 >= hi before this: every prime below the limit is listed.
   if (lo < kMultiplierPrimeLimit) return;
-  // The multipliers with a mark in the segment: c * 521 < hi. The others'
-  // loops would mark nothing and keep their pointer (c * primes[j] >= hi,
-  // the next segment's lo); each loop costs about as much as its marks
-  // would in the early segments, where most multipliers have none (measured
-  // on x86-64: the pass 2 to 3 % faster on every path).
+    // The multipliers with a mark in the segment: c * 521 < hi. The others'
+    // loops would mark nothing and keep their pointer (c * primes[j] >= hi,
+    // the next segment's lo). Every loop costs its loads, a multiply and two
+    // branches even when it marks nothing, and most multipliers mark nothing
+    // in the early segments: about half of a pass's loops are cut (measured
+    // on x86-64: the pass 2 to 3 % faster on every path).
+#ifdef __wasm__
+  // Under node this form of the bound measured 2 % faster than the pass
+  // without the cut, and the division's below 6 % slower; natively the
+  // division's measured the faster by 1 to 2 %.
+  const std::uint16_t* const primes = list.primes;
+  const std::ptrdiff_t end = hi;
+  for (std::ptrdiff_t c = 2; c * kFirstMultiplierPrime < end; ++c) {
+#else
   const std::int32_t lastMultiplier = (hi - 1) / kFirstMultiplierPrime < kLargestMultiplier
                                           ? (hi - 1) / kFirstMultiplierPrime
                                           : kLargestMultiplier;
   const std::uint16_t* const primes = list.primes;
   const std::ptrdiff_t end = hi;
   for (std::ptrdiff_t c = 2; c <= lastMultiplier; ++c) {
+#endif
     std::ptrdiff_t j = list.multiplierNext[c];
     // Four marks per round while the fourth is in the segment (the primes
     // ascend, so the three before it are too); the end mark stops the loops:
