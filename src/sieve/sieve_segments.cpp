@@ -53,37 +53,30 @@ SIEVEBENCH_LOOP_CODE void MarkSegment(std::int32_t* cells, std::int32_t lo, std:
       MarkCell(cells, k + 2 * p);
       MarkCell(cells, k + 3 * p);
     }
-    // At most three are left (k + 3p >= hi): nested conditions, not a loop,
-    // whose trip count clang's WebAssembly code works out with a division
-    // per prime and segment. (Stores made without a branch, the ones past
-    // hi sent to a spare slot, measured 5 % slower on x86-64: the spare
-    // stores cost more than the guesses they save.)
-    if (k < hi) {
-      MarkCell(cells, k);
-      k += p;
-      if (k < hi) {
-        MarkCell(cells, k);
-        k += p;
-        if (k < hi) {
-          MarkCell(cells, k);
-          k += p;
-        }
-      }
-    }
-    list.strideNext[j] = k;
+    list.strideNext[j] = MarkStrideTail(cells, k, p, hi);
   }
   // c * p >= 2 * 512 >= hi before this: every prime below the limit is listed.
   if (lo < kMultiplierPrimeLimit) return;
   // The multipliers with a mark in the segment: c * 521 < hi. The others'
   // loops would mark nothing and keep their pointer (c * primes[j] >= hi,
-  // the next segment's lo); each loop costs about as much as its marks
-  // would in the early segments, where most multipliers have none (measured
-  // on x86-64: the pass 2 to 3 % faster on every path). The loop's own
-  // test stops it: the last multiplier worked out beforehand, with a
-  // division, made V8's code of the pass 10 % slower.
+  // the next segment's lo). Every loop costs its loads, a multiply and two
+  // branches even when it marks nothing, and most multipliers mark nothing
+  // in the early segments: about half of a pass's loops are cut (measured
+  // on x86-64: the pass 2 to 3 % faster on every path).
   const std::uint16_t* const primes = list.primes;
   const std::ptrdiff_t end = hi;
-  for (std::ptrdiff_t c = 2; c <= kLargestMultiplier && c * kFirstMultiplierPrime < end; ++c) {
+#ifdef __wasm__
+  // Under node the loop's own test measured 2 % faster than the pass
+  // without the cut, and the last multiplier worked out beforehand with a
+  // division 6 % slower; natively the division measured the faster by 1 to
+  // 2 %.
+  for (std::ptrdiff_t c = 2; c * kFirstMultiplierPrime < end; ++c) {
+#else
+  const std::int32_t lastMultiplier = (hi - 1) / kFirstMultiplierPrime < kLargestMultiplier
+                                          ? (hi - 1) / kFirstMultiplierPrime
+                                          : kLargestMultiplier;
+  for (std::ptrdiff_t c = 2; c <= lastMultiplier; ++c) {
+#endif
     std::ptrdiff_t j = list.multiplierNext[c];
     // Four marks per round while the fourth is in the segment (the primes
     // ascend, so the three before it are too); the end mark stops the loops:

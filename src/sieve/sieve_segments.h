@@ -78,6 +78,9 @@ constexpr std::int32_t FirstPrimeFrom(std::int32_t from) {
 // once it is listed): c marks nothing in a segment with hi <= c * 521.
 constexpr std::int32_t kFirstMultiplierPrime = FirstPrimeFrom(kMultiplierPrimeLimit);
 static_assert(kFirstMultiplierPrime == 521);
+// So a loop over the multipliers that stops at the first with nothing to
+// mark stops by the largest: 98 * 521 > 50,000.
+static_assert((kLargestMultiplier + 1) * kFirstMultiplierPrime >= kCellCount);
 
 // The primes that keep their next multiple; all are found in the head and
 // the first segments, before any prime marks by multiplier.
@@ -127,6 +130,30 @@ inline void TallyCells(std::int32_t* tally, std::int32_t first, std::int32_t n) 
 inline void MarkCell(std::int32_t* cells, std::int32_t index) {
   cells[index] = 1;
   SIEVE_TALLY(marks, index, 1);
+}
+
+// The marks of p left below hi after the rounds of four (k + 3p >= hi): at
+// most three, as nested conditions, not a loop, whose trip count clang's
+// WebAssembly code works out with a division per prime and segment. (Stores
+// made without a branch, the ones past hi sent to a spare slot, measured 5 %
+// slower on x86-64: the spare stores cost more than the guesses they save.)
+// Returns the next multiple of p to mark, from hi on.
+__attribute__((always_inline)) inline std::int32_t MarkStrideTail(std::int32_t* cells,
+                                                                  std::int32_t k, std::int32_t p,
+                                                                  std::int32_t hi) {
+  if (k < hi) {
+    MarkCell(cells, k);
+    k += p;
+    if (k < hi) {
+      MarkCell(cells, k);
+      k += p;
+      if (k < hi) {
+        MarkCell(cells, k);
+        k += p;
+      }
+    }
+  }
+  return k;
 }
 
 // The one-by-one loops over the cells before and after the vectors: the
@@ -210,10 +237,13 @@ enum class ScanMarks : std::int32_t { kNone, kTwos };
 // segment: Clear(cells, lo, hi) and Scan(cells, lo, hi, list), which lists
 // the primes of the windows up to kLastMarkingCandidate and counts the rest
 // in list.unlisted, and sets the end mark; with ScanMarks::kTwos the scan
-// also makes the segment's marks of 2.
+// also makes the segment's marks of 2. Mark makes the other marks, as
+// MarkSegment does (a path may bring its own, for its engine's code).
 template <void (*Clear)(std::int32_t*, std::int32_t, std::int32_t),
           void (*Scan)(std::int32_t*, std::int32_t, std::int32_t, SieveList&),
-          ScanMarks kScanMarks = ScanMarks::kNone>
+          ScanMarks kScanMarks = ScanMarks::kNone,
+          void (*Mark)(std::int32_t*, std::int32_t, std::int32_t, SieveList&,
+                       std::int32_t) = MarkSegment>
 std::int32_t SegmentedPass(std::int32_t* cells, std::int32_t segmentCells) {
   constexpr std::int32_t kFirstPrime = kScanMarks == ScanMarks::kTwos ? 1 : 0;
   SieveList list;
@@ -222,7 +252,7 @@ std::int32_t SegmentedPass(std::int32_t* cells, std::int32_t segmentCells) {
   for (std::int32_t lo = head; lo < kCellCount;) {
     const std::int32_t hi = SegmentEnd(lo, segmentCells);
     Clear(cells, lo, hi);
-    MarkSegment(cells, lo, hi, list, kFirstPrime);
+    Mark(cells, lo, hi, list, kFirstPrime);
     Scan(cells, lo, hi, list);
     lo = hi;
   }

@@ -108,20 +108,20 @@ SIEVEBENCH_LOOP_CODE void ScanSegmentSimd128(std::int32_t* cells, std::int32_t l
   list.unlisted += count + CountUnmarkedOneByOne(cells, i, hi);
 }
 
-// The marks of the primes that keep their next multiple (from primes[1]:
-// the scan makes the marks of 2) in [.., hi), as MarkSegment's first loop
+// The marks of the primes that keep their next multiple (from
+// primes[firstPrime]) in [.., hi), as MarkSegment's first loop
 // makes them (four stores a round, at most three after), with a pointer
 // per prime in place of its index: V8 turned each of MarkSegment's marks
 // into two address computations and a store, here one and a store. The
 // rounds' address is kept as an integer, in bytes: after the last round it
 // is past `stop`, and may be past the cells' end, where no pointer may go.
-SIEVEBENCH_LOOP_CODE void MarkStridesSimd128(std::int32_t* cells, std::int32_t hi,
-                                             SieveList& list) {
+SIEVEBENCH_LOOP_CODE void MarkStridesSimd128(std::int32_t* cells, std::int32_t hi, SieveList& list,
+                                             std::int32_t firstPrime) {
   const std::int32_t stridePrimes =
       list.listed < kStridePrimeCount ? list.listed : kStridePrimeCount;
   const auto first = reinterpret_cast<std::uintptr_t>(cells);
   constexpr std::uintptr_t kCellBytes = sizeof(std::int32_t);
-  for (std::int32_t j = 1; j < stridePrimes; ++j) {
+  for (std::int32_t j = firstPrime; j < stridePrimes; ++j) {
     const std::int32_t p = list.primes[j];
     std::int32_t k = list.strideNext[j];
     if (k < hi - 3 * p) {
@@ -141,19 +141,7 @@ SIEVEBENCH_LOOP_CODE void MarkStridesSimd128(std::int32_t* cells, std::int32_t h
       }
       k = static_cast<std::int32_t>((address - first) / kCellBytes);
     }
-    if (k < hi) {
-      MarkCell(cells, k);
-      k += p;
-      if (k < hi) {
-        MarkCell(cells, k);
-        k += p;
-        if (k < hi) {
-          MarkCell(cells, k);
-          k += p;
-        }
-      }
-    }
-    list.strideNext[j] = k;
+    list.strideNext[j] = MarkStrideTail(cells, k, p, hi);
   }
 }
 
@@ -169,7 +157,7 @@ SIEVEBENCH_LOOP_CODE void MarkMultiplesSimd128(std::int32_t* cells, std::int32_t
                                                std::int32_t hi, SieveList& list) {
   if (lo < kMultiplierPrimeLimit) return;
   auto* const bytes = reinterpret_cast<unsigned char*>(cells);
-  for (std::int32_t c = 2; c <= kLargestMultiplier && c * kFirstMultiplierPrime < hi; ++c) {
+  for (std::int32_t c = 2; c * kFirstMultiplierPrime < hi; ++c) {
     const std::uint32_t c4 = 4 * static_cast<std::uint32_t>(c);
     const std::uint16_t* e = list.primes + list.multiplierNext[c];
     for (; c * e[3] < hi; e += 4) {
@@ -187,25 +175,19 @@ SIEVEBENCH_LOOP_CODE void MarkMultiplesSimd128(std::int32_t* cells, std::int32_t
   }
 }
 
+// A segment's marks from primes[firstPrime] on, as MarkSegment's, made by
+// the two functions above.
+void MarkSegmentSimd128(std::int32_t* cells, std::int32_t lo, std::int32_t hi, SieveList& list,
+                        std::int32_t firstPrime) {
+  MarkStridesSimd128(cells, hi, list, firstPrime);
+  MarkMultiplesSimd128(cells, lo, hi, list);
+}
+
 }  // namespace
 
-// SegmentedPass's segments, with the segment's marks made here, in the
-// shape of MarkSegment's two loops: those of the primes below
-// kMultiplierPrimeLimit by MarkStridesSimd128, the others by
-// MarkMultiplesSimd128.
 std::int32_t SievePassSimd128(std::int32_t* cells, std::int32_t segmentCells) {
-  SieveList list;
-  const std::int32_t head = SieveHeadEnd(cells);
-  SieveHead(cells, head, list);
-  for (std::int32_t lo = head; lo < kCellCount;) {
-    const std::int32_t hi = SegmentEnd(lo, segmentCells);
-    ClearSegmentSimd128(cells, lo, hi);
-    MarkStridesSimd128(cells, hi, list);
-    MarkMultiplesSimd128(cells, lo, hi, list);
-    ScanSegmentSimd128(cells, lo, hi, list);
-    lo = hi;
-  }
-  return list.listed + list.unlisted;
+  return SegmentedPass<ClearSegmentSimd128, ScanSegmentSimd128, ScanMarks::kTwos,
+                       MarkSegmentSimd128>(cells, segmentCells);
 }
 
 #endif  // WebAssembly SIMD
