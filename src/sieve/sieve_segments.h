@@ -67,6 +67,7 @@ constexpr std::int32_t PrimesBelow(std::int32_t limit) {
   }
   return count;
 }
+// The first prime from `from` on.
 constexpr std::int32_t FirstPrimeFrom(std::int32_t from) {
   for (std::int32_t n = from;; ++n) {
     bool prime = n > 1;
