@@ -53,7 +53,22 @@ SIEVEBENCH_LOOP_CODE void MarkSegment(std::int32_t* cells, std::int32_t lo, std:
       MarkCell(cells, k + 2 * p);
       MarkCell(cells, k + 3 * p);
     }
-    list.strideNext[j] = MarkStrideTail(cells, k, p, hi);
+    // At most three are left (k + 3p >= hi), as in MarkStrideTail, written
+    // out here: through it GCC laid the tail out of line, behind a taken
+    // branch, and the pass measured 2 to 3 % slower on x86-64.
+    if (k < hi) {
+      MarkCell(cells, k);
+      k += p;
+      if (k < hi) {
+        MarkCell(cells, k);
+        k += p;
+        if (k < hi) {
+          MarkCell(cells, k);
+          k += p;
+        }
+      }
+    }
+    list.strideNext[j] = k;
   }
   // c * p >= 2 * 512 >= hi before this: every prime below the limit is listed.
   if (lo < kMultiplierPrimeLimit) return;
