@@ -32,7 +32,9 @@
 // cells after the last whole vector are handled one at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "sieve/sieve_pass.h"
 
@@ -92,12 +94,8 @@ static_assert(kStridePrimeCount == 97);
 // cells can hold c * p for a prime p from kMultiplierPrimeLimit on.
 static_assert(kMultiplierPrimeLimit % kHeadCells == 0 && kHeadCells % kSegmentGrain == 0);
 static_assert(kSieveSegmentLengths[0] >= kHeadCells);
-static_assert([] {
-  for (std::int32_t cells : kSieveSegmentLengths) {
-    if (cells % kSegmentGrain != 0) return false;
-  }
-  return true;
-}());
+static_assert(std::all_of(std::begin(kSieveSegmentLengths), std::end(kSieveSegmentLengths),
+                          [](std::int32_t cells) { return cells % kSegmentGrain == 0; }));
 
 // The list of primes: the 2,762 primes up to 25,000 and those of the last
 // listed 16 cells, up to 25,015 (at most 8: the odd numbers there), and the
