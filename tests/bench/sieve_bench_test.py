@@ -3,7 +3,8 @@
 nothing here; what is checked is what it says and how):
 
 - through a pipe: the first line names every row and about how long the
-  run takes, one line per round, a table with its units line, the chosen
+  run takes, one line per round, the floor timed at its fastest segment
+  length, a table with its units line, the chosen
   path marked, a legend line per row, a row run by a command (--row) with
   its ratios, no carriage returns;
 - in a real terminal (tmux, 60 columns, narrower than the progress would
@@ -58,6 +59,18 @@ def through_a_pipe(bench):
     expect(len(rounds) == 6, "not one line per round and the warm-up", out)
     for line in rounds:
         expect(all(f" {name} " in line for name in names), f"a round's line lacks a row: {line}")
+
+    # The floor is timed at the segment length that replayed its stores
+    # fastest, from a trial at every length.
+    floor = re.search(r"^floor: the stores replayed in segments of (\d+) cells, the fastest of "
+                      r"(\d+) lengths \(a pass: (.*) cells\)$", out, re.M)
+    expect(floor is not None, "no line on the floor's segment length", out)
+    trials = {int(cells): float(us)
+              for us, cells in re.findall(r"([\d.]+) us at (\d+)", floor.group(3))}
+    expect(len(trials) == int(floor.group(2)) and 4096 in trials and 6144 in trials,
+           "the floor's trials", out)
+    expect(trials[int(floor.group(1))] == min(trials.values()),
+           "the floor is not timed at its fastest length", out)
 
     header = lines.index(next(line for line in lines if line.startswith("row ")))
     expect(lines[header + 1].split() == ["ms", "%", "us", "ns", "x", "(range)", "x", "(range)"],
