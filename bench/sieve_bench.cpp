@@ -323,6 +323,14 @@ void Calibrate(Bench& bench) {
   }
 }
 
+// The fastest of kPlacementTrials runs of `time` (which gives milliseconds).
+template <typename Time>
+double FastestTrial(Time time) {
+  double best = time();
+  for (int trial = 1; trial < kPlacementTrials; ++trial) best = std::min(best, time());
+  return best;
+}
+
 // The placement at which the reference runs fastest: the best of three
 // short runs at each, printed.
 int FastestReferenceOffset(Bench& bench) {
@@ -332,11 +340,8 @@ int FastestReferenceOffset(Bench& bench) {
   double fastestMilliseconds = 0;
   std::string times;
   for (int offset : kReferenceOffsets) {
-    double best = 0;
-    for (int trial = 0; trial < kPlacementTrials; ++trial) {
-      const double milliseconds = TimeReference(offset, bench.referenceCells, trialPasses);
-      if (trial == 0 || milliseconds < best) best = milliseconds;
-    }
+    const double best =
+        FastestTrial([&] { return TimeReference(offset, bench.referenceCells, trialPasses); });
     char figure[48];
     std::snprintf(figure, sizeof figure, "%s%.2f us at %d", times.empty() ? "" : ", ",
                   best * 1000.0 / trialPasses, offset);
@@ -370,12 +375,8 @@ void FastestFloorSegment(Bench& bench) {
   std::string times;
   for (std::int32_t cells : kSieveSegmentLengths) {
     PrepareStoreFloor(bench.projectCells, cells);
-    double best = 0;
-    for (int trial = 0; trial < kPlacementTrials; ++trial) {
-      const double milliseconds =
-          TimeCheckedPasses<StoreFloorPass>(bench.projectCells, trialPasses);
-      if (trial == 0 || milliseconds < best) best = milliseconds;
-    }
+    const double best = FastestTrial(
+        [&] { return TimeCheckedPasses<StoreFloorPass>(bench.projectCells, trialPasses); });
     char figure[48];
     std::snprintf(figure, sizeof figure, "%s%.2f us at %d", times.empty() ? "" : ", ",
                   best * 1000.0 / trialPasses, static_cast<int>(cells));
